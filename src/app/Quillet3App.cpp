@@ -2,26 +2,22 @@
 
 #include "app/CrashDump.h"
 #include "app/Install.h"
-#include "app/PortalConfig.h"
-#include "app/Reports.h"
-#include "app/RunMode.h"
-#include "app/Statistics.h"
 #include "app/Uninstall.h"
+#include "core/PortalConfig.h"
+#include "core/RunMode.h"
+#include "core/Statistics.h"
 #include "mainwnd/MainWindow.h"
 #include "platform/HttpClient.h"
 #include "platform/OpenAddress.h"
 #include "platform/StartProcess.h"
 #include "skin/MessageBox.h"
 #include "update/ReplaceProgram.h"
+#include "update/UpdateCheck.h"
 #include "web/GameProcess.h"
 
 #include <chrono>
-#include <thread>
 
 namespace {
-constexpr int IDCANCEL = 2;
-constexpr int IDYES = 6;
-
 // After an update: start the new program file and note the update.
 void RestartAfterUpdate() {
     platform::StartProcess(std::vector<std::string>{platform::ProgramPath()});
@@ -34,102 +30,89 @@ CQuillet3App& TheApp() {
     return app;
 }
 
-void CQuillet3App::ReportStarted() {
-    m_bReportStarted = true;
-    ++m_nReportsRunning;
-}
-
-void CQuillet3App::ReportFinished() {
-    --m_nReportsRunning;
-}
-
-void CQuillet3App::WaitForReport() {
-    if (m_bReportStarted && m_hReportDone) m_hReportDone->Wait();
-}
-
 bool CQuillet3App::InitInstance() {
     InstallCrashFilter();
 
     if (!platform::CheckConnection(Portal().probeSite)) {
-        AppMessageBox(nullptr, 0, QStringLiteral("当前网络不可用，请检查网络连接是否正常！"));
+        AppMessageBox(nullptr, MsgBoxType::Ok, QStringLiteral("当前网络不可用，请检查网络连接是否正常！"));
         return false;
     }
 
-    const int mode = ClassifyRun();
-    m_hUrlTaken = std::make_shared<platform::ManualResetEvent>();
-    m_hReportDone = std::make_shared<platform::ManualResetEvent>();
+    const RunMode mode = ClassifyRun();
+    using M = RunMode;
+    using S = StatisticSelector;
 
-    if (mode == Uninstall) {
-        if (AppMessageBox(nullptr, 4, QStringLiteral("确定要移除 6182Orvane吗？")) == IDYES) {
-            UninstallProgram(*this);
-            WaitForReport();
+    if (mode == M::Uninstall) {
+        if (AppMessageBox(nullptr, MsgBoxType::YesNo, QStringLiteral("确定要移除 6182Orvane吗？")) ==
+            DlgResult::Yes) {
+            UninstallProgram(m_reports);
+            m_reports->WaitForReport();
         }
         return false;
     }
 
-    if (mode == UpdateRestart) {
-        CheckForUpdate(1);
-        if (ReplaceProgram(*this)) {
+    if (mode == M::UpdateRestart) {
+        m_updateAddress = CheckForUpdate(UpdateCheckForm::Forced).address;
+        if (ReplaceProgram(m_updateAddress)) {
             RestartAfterUpdate();
             return false;
         }
     }
-    if (mode == FirstRun || mode == Shortcut) {
-        if (CheckForUpdate(0) && ReplaceProgram(*this)) {
+    if (mode == M::FirstRun || mode == M::Shortcut) {
+        UpdateCheckResult check = CheckForUpdate(UpdateCheckForm::Automatic);
+        m_updateAddress = check.address;
+        if (check.newer && ReplaceProgram(m_updateAddress)) {
             RestartAfterUpdate();
             return false;
         }
     }
-    if (mode == FirstRun) {
+    if (mode == M::FirstRun) {
         InstallProgram();
         WriteDisableDays();
         SetUpPlugin();
-        SendReport(InstallReport(static_cast<unsigned>(UpdateStatistic(StatInstall))), *this);
-        WaitForReport();
+        SendReport(InstallReport(static_cast<unsigned>(UpdateStatistic(S::Install))), m_reports);
+        m_reports->WaitForReport();
         return false;
     }
 
-    if (mode == WebPortal) {
+    if (mode == M::WebPortal) {
         platform::OpenAddress(Portal().homePage);
-        SendReport(PortalActivationReport(static_cast<unsigned>(UpdateStatistic(StatPortalCount))), *this);
-        WaitForReport();
+        SendReport(PortalActivationReport(static_cast<unsigned>(UpdateStatistic(S::PortalCount))), m_reports);
+        m_reports->WaitForReport();
         return false;
     }
 
-    if (mode == Shortcut || mode == Installed) {
-        int weekDays = UpdateStatistic(StatWeekdays);
-        int keepDays = UpdateStatistic(StatStreak);
-        int apartDays = UpdateStatistic(StatDaysApart);
-        unsigned count = static_cast<unsigned>(UpdateStatistic(StatGame));
-        SendReport(ActivationReport(count, apartDays, keepDays, weekDays), *this);
+    if (mode == M::Shortcut || mode == M::Installed) {
+        int weekDays = UpdateStatistic(S::Weekdays);
+        int keepDays = UpdateStatistic(S::Streak);
+        int apartDays = UpdateStatistic(S::DaysApart);
+        unsigned count = static_cast<unsigned>(UpdateStatistic(S::Game));
+        SendReport(ActivationReport(count, apartDays, keepDays, weekDays), m_reports);
     }
 
-    if (mode == Shortcut || mode == Installed || mode == UpdateRestart || mode == NewGameWindow ||
-        mode == GameHall)
+    if (mode == M::Shortcut || mode == M::Installed || mode == M::UpdateRestart || mode == M::NewGameWindow ||
+        mode == M::GameHall)
         SetCacheLimit();
 
-    if (mode == NewGameWindow || mode == GameHall) {
+    if (mode == M::NewGameWindow || mode == M::GameHall) {
         if (!InitWebEngine()) {
-            AppMessageBox(nullptr, 0, QStringLiteral("初始化OLE库失败"));
+            AppMessageBox(nullptr, MsgBoxType::Ok, QStringLiteral("初始化OLE库失败"));
             return false;
         }
-        if (mode == NewGameWindow && RunLoginBackground() == IDCANCEL) {
+        if (mode == M::NewGameWindow && RunLoginBackground() == DlgResult::Cancel) {
             PostCloseToMainWindow(g_hParentWnd);
             return false;
         }
-        return CreateGameWindow(*this);
+        return CreateGameWindow();
     }
 
     // Modes 2, 3 and 5.
-    RunMainWindow(*this);
+    RunMainWindow();
     return false;
 }
 
 int CQuillet3App::ExitInstance() {
     // A report still on its way when the process ends would be cut off mid-request.
-    for (int i = 0; i < 100 && m_nReportsRunning > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    m_hUrlTaken.reset();
-    m_hReportDone.reset();
+    m_reports->WaitForRunning(std::chrono::seconds(5));
     return 0;
 }

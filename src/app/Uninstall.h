@@ -1,4 +1,5 @@
 #pragma once
-class CQuillet3App;
+#include <memory>
+class CReportSender;
 // Removes the launcher's key and shortcuts, reports, and deletes the program file.
-void UninstallProgram(CQuillet3App& app);
+void UninstallProgram(const std::shared_ptr<CReportSender>& reports);

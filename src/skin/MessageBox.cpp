@@ -90,9 +90,9 @@ void CMessageBox::PaintContent(QPainter& p) {
     }
 }
 
-int AppMessageBox(QWidget* owner, int type, const QString& text) {
+DlgResult AppMessageBox(QWidget* owner, MsgBoxType type, const QString& text) {
     CMessageBox box(owner);
-    box.SetContent(type, text, LoadSkinImage(131), LoadSkinImage(132), LoadSkinImage(133),
+    box.SetContent(static_cast<int>(type), text, LoadSkinImage(131), LoadSkinImage(132), LoadSkinImage(133),
                    LoadSkinImage(133));
-    return box.exec();
+    return static_cast<DlgResult>(box.exec());
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "skin/DlgEx.h"
+#include "skin/DlgResult.h"
 
 #include <QImage>
 #include <QString>
@@ -52,7 +53,7 @@ private:
     QColor m_clrText = Qt::black;
 };
 
-// Every message and question of the launcher. type 4 asks yes or no (6 for yes,
-// 7 for no), type 1 offers OK and cancel (1, 2), any other type one OK button (1);
-// closing the box gives 2. Blocks in a modal loop until the box closes.
-int AppMessageBox(QWidget* owner, int type, const QString& text);
+// Every message and question of the launcher: YesNo answers Yes or No, OkCancel
+// Ok or Cancel, Ok one button (Ok); closing the box gives Cancel. Blocks in a
+// modal loop until the box closes.
+DlgResult AppMessageBox(QWidget* owner, MsgBoxType type, const QString& text);

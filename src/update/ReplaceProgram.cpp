@@ -1,6 +1,6 @@
 #include "update/ReplaceProgram.h"
 
 // The update download is not built yet: nothing is replaced.
-bool ReplaceProgram(CQuillet3App&) {
+bool ReplaceProgram(const std::string&) {
     return false;
 }

@@ -1,4 +1,5 @@
 #pragma once
-class CQuillet3App;
-// Downloads the program file of m_updateAddress and moves it into place.
-bool ReplaceProgram(CQuillet3App& app);
+#include <string>
+// Downloads the program file at address and moves it into place; true when the
+// new file is in place.
+bool ReplaceProgram(const std::string& address);

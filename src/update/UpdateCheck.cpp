@@ -1,6 +1,6 @@
-#include "app/Quillet3App.h"
+#include "update/UpdateCheck.h"
 
 // The update check is not built yet: it always answers that no newer program exists.
-int CQuillet3App::CheckForUpdate(int) {
-    return 0;
+UpdateCheckResult CheckForUpdate(UpdateCheckForm) {
+    return {};
 }

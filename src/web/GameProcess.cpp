@@ -6,11 +6,14 @@ bool InitWebEngine() {
 }
 
 // Without a login page the login counts as cancelled.
-int RunLoginBackground() {
-    return 2;
+DlgResult RunLoginBackground() {
+    return DlgResult::Cancel;
 }
 
+// There is no main window to tell yet.
+void PostCloseToMainWindow(std::uintptr_t) {}
+
 // Without a game window the process ends.
-bool CreateGameWindow(CQuillet3App&) {
+bool CreateGameWindow() {
     return false;
 }

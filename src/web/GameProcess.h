@@ -1,8 +1,12 @@
 #pragma once
-class CQuillet3App;
+#include "skin/DlgResult.h"
+
+#include <cstdint>
 // A game-tab process: the web engine, the login page, then the game window.
 bool InitWebEngine();
-// Runs the login background with its page; 2 when it was cancelled.
-int RunLoginBackground();
+// Runs the login background with its page; Cancel when the login was given up.
+DlgResult RunLoginBackground();
+// Asks the main window of this game-tab process to close (the login was cancelled).
+void PostCloseToMainWindow(std::uintptr_t mainWindow);
 // Creates the hidden game window; false when it could not be created.
-bool CreateGameWindow(CQuillet3App& app);
+bool CreateGameWindow();

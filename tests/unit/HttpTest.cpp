@@ -1,10 +1,16 @@
-#include "app/PortalConfig.h"
-#include "app/Quillet3App.h"
-#include "app/Reports.h"
+#include "core/Download.h"
+#include "core/HttpRequest.h"
+#include "core/PortalConfig.h"
+#include "core/Reports.h"
 #include "support/RawHttpServer.h"
 #include "support/TempHome.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -72,26 +78,46 @@ TEST(HttpGetRequest, SchemeHostAndPortRules) {
 
 TEST(SendReport, ThreadTakesItsCopyAndSignalsBothEvents) {
     RawHttpServer server;
-    CQuillet3App app;
-    app.m_hUrlTaken = std::make_shared<platform::ManualResetEvent>();
-    app.m_hReportDone = std::make_shared<platform::ManualResetEvent>();
+    auto sender = CReportSender::Create();
     std::string text = "http://" + Local(server, "install.htm?tag=orvn&ver=3.0.0.1&count=1");
-    EXPECT_EQ(SendReport(text, app), 1);
+    EXPECT_EQ(SendReport(text, sender), 1);
     text.assign(text.size(), 'x'); // the caller may reuse its buffer at once
-    EXPECT_FALSE(app.m_hUrlTaken->IsSet());
-    ASSERT_TRUE(app.m_hReportDone->WaitFor(std::chrono::seconds(10)));
+    EXPECT_FALSE(sender->m_hUrlTaken.IsSet());
+    ASSERT_TRUE(sender->m_hReportDone.WaitFor(std::chrono::seconds(10)));
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0].rfind("GET /install.htm?tag=orvn&ver=3.0.0.1&count=1 HTTP/1.1\r\n", 0),
               0u);
 
     // An address that cannot be sent still ends with the done event.
-    CQuillet3App other;
-    other.m_hUrlTaken = std::make_shared<platform::ManualResetEvent>();
-    other.m_hReportDone = std::make_shared<platform::ManualResetEvent>();
+    auto other = CReportSender::Create();
     SendReport("ftp://nowhere/x", other);
-    EXPECT_TRUE(other.m_hReportDone->WaitFor(std::chrono::seconds(10)));
-    other.ExitInstance();
-    app.ExitInstance();
+    EXPECT_TRUE(other->m_hReportDone.WaitFor(std::chrono::seconds(10)));
+    EXPECT_TRUE(other->WaitForRunning(std::chrono::seconds(5)));
+    EXPECT_TRUE(sender->WaitForRunning(std::chrono::seconds(5)));
+}
+
+TEST(SendReport, AThreadStillRunningOutlivesItsOwner) {
+    // A listening socket that never accepts: the request waits for an answer
+    // while the owner lets go of the sender (as a process ending without waiting does).
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    std::weak_ptr<CReportSender> weak;
+    {
+        auto sender = CReportSender::Create();
+        weak = sender;
+        SendReport("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/active.htm?x=1", sender);
+    }
+    EXPECT_FALSE(weak.expired()); // the thread holds it until its request ends
+    ::close(fd);
+    for (int i = 0; i < 500 && !weak.expired(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(weak.expired());
 }
 
 TEST(ReportTexts, AddressesAndValues) {

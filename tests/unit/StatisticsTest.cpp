@@ -1,4 +1,4 @@
-#include "app/Statistics.h"
+#include "core/Statistics.h"
 #include "platform/Clock.h"
 #include "platform/ProfileFile.h"
 #include "platform/SettingsStore.h"
@@ -40,10 +40,10 @@ protected:
     };
     // One start in modes 2 and 3: the four selectors in the order start-up calls them.
     Report Start() {
-        int weekdays = UpdateStatistic(StatWeekdays);
-        int keepdays = UpdateStatistic(StatStreak);
-        int apartdays = UpdateStatistic(StatDaysApart);
-        int count = UpdateStatistic(StatGame);
+        int weekdays = UpdateStatistic(StatisticSelector::Weekdays);
+        int keepdays = UpdateStatistic(StatisticSelector::Streak);
+        int apartdays = UpdateStatistic(StatisticSelector::DaysApart);
+        int count = UpdateStatistic(StatisticSelector::Game);
         return {count, apartdays, keepdays, weekdays};
     }
 
@@ -116,19 +116,19 @@ TEST_F(StatisticsTest, DaylightSavingChangeCountsOneDayLess) {
 TEST_F(StatisticsTest, LastStartIsReadOncePerProcess) {
     TempHome::WriteFile(StatisticPath(), "[Orvn]\r\nlstTime=2026/12/8\r\nweekdays=1\r\n");
     platform::SetClockForTesting(LocalMs(2026, 12, 11));
-    EXPECT_EQ(UpdateStatistic(StatDaysApart), 2);
+    EXPECT_EQ(UpdateStatistic(StatisticSelector::DaysApart), 2);
     EXPECT_EQ(Stats().GetString("Orvn", "lstTime", ""), "2026/12/11");
-    EXPECT_EQ(UpdateStatistic(StatDaysApart), 2); // still three days from the kept date
-    EXPECT_EQ(UpdateStatistic(StatStreak), 1);
+    EXPECT_EQ(UpdateStatistic(StatisticSelector::DaysApart), 2); // still three days from the kept date
+    EXPECT_EQ(UpdateStatistic(StatisticSelector::Streak), 1);
 }
 
 TEST_F(StatisticsTest, CountersAndOtherSelectors) {
-    EXPECT_EQ(UpdateStatistic(StatPortalCount), 1);
-    EXPECT_EQ(UpdateStatistic(StatPortalCount), 2);
-    EXPECT_EQ(UpdateStatistic(StatInstall), 1);
-    EXPECT_EQ(UpdateStatistic(StatUninstall), 1);
-    EXPECT_EQ(UpdateStatistic(7), 0);
-    EXPECT_EQ(UpdateStatistic(-1), 0);
+    EXPECT_EQ(UpdateStatistic(StatisticSelector::PortalCount), 1);
+    EXPECT_EQ(UpdateStatistic(StatisticSelector::PortalCount), 2);
+    EXPECT_EQ(UpdateStatistic(StatisticSelector::Install), 1);
+    EXPECT_EQ(UpdateStatistic(StatisticSelector::Uninstall), 1);
+    EXPECT_EQ(UpdateStatistic(static_cast<StatisticSelector>(7)), 0);
+    EXPECT_EQ(UpdateStatistic(static_cast<StatisticSelector>(-1)), 0);
     EXPECT_EQ(Stats().GetString("Orvn", "6182", ""), "2");
     EXPECT_EQ(Stats().GetString("Orvn", "Inst", ""), "1");
     EXPECT_EQ(Stats().GetString("Orvn", "UnInst", ""), "1");

@@ -36,7 +36,7 @@ int RunBox(int type, const QString& text, const std::function<void(CMessageBox&)
         }
     });
     timer->start();
-    return AppMessageBox(nullptr, type, text);
+    return static_cast<int>(AppMessageBox(nullptr, static_cast<MsgBoxType>(type), text));
 }
 
 void Key(QWidget& widget, int key) {

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     const int type = args.size() > 1 ? args.at(1).toInt() : 0;
     QString text = args.size() > 2 ? args.at(2) : QStringLiteral("当前网络不可用，请检查网络连接是否正常！");
     text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-    const int result = AppMessageBox(nullptr, type, text);
+    const int result = static_cast<int>(AppMessageBox(nullptr, static_cast<MsgBoxType>(type), text));
     std::printf("%d\n", result);
     return 0;
 }

@@ -1,5 +1,5 @@
 #include "app/Quillet3App.h"
-#include "app/RunMode.h"
+#include "core/RunMode.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "app/Address.h"
+#include "core/Address.h"
 
 #include "platform/TextUtil.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 // "Statistic.ini" (section "Orvn") and the launcher's settings keys.
+#include "core/Paths.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -12,25 +14,20 @@ inline constexpr const char* kLauncherKey = "Orvn";
 inline constexpr const char* kCacheKey = "CacheContent";
 inline constexpr std::uint32_t kCacheLimit = 1048576;
 
-enum StatisticSelector {
-    StatPortalCount = 0, // "6182"
-    StatInstall = 1,     // "Inst"
-    StatUninstall = 2,   // "UnInst"
-    StatGame = 3,        // "Game"
-    StatDaysApart = 4,
-    StatStreak = 5,   // "keepdays"
-    StatWeekdays = 6, // "weekdays"
+enum class StatisticSelector : int {
+    PortalCount = 0, // "6182"
+    Install = 1,     // "Inst"
+    Uninstall = 2,   // "UnInst"
+    Game = 3,        // "Game"
+    DaysApart = 4,
+    Streak = 5,   // "keepdays"
+    Weekdays = 6, // "weekdays"
 };
 
-// $XDG_DATA_HOME/6182/GameLogin
-std::string InstallFolder();
-// The statistics file inside the install folder.
-std::string StatisticPath();
-// The running program's folder joined with name; false (and "") when the program
-// path has no folder.
-bool MakeModulePath(std::string_view name, std::string& out);
-
-int UpdateStatistic(int selector);
+// Counters return their new value, DaysApart the days apart, Streak the new
+// streak, Weekdays the number of active days of the last seven; a selector
+// outside the table returns 0.
+int UpdateStatistic(StatisticSelector selector);
 
 // Whole days from the date text ("y/m/d") to now, then taken with now's local
 // time of day; today when the text holds no two different slashes.

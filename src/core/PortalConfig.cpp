@@ -1,4 +1,4 @@
-#include "app/PortalConfig.h"
+#include "core/PortalConfig.h"
 
 #include "platform/ProfileFile.h"
 #include "platform/StartProcess.h"

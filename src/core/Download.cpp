@@ -1,86 +1,17 @@
-#include "app/Reports.h"
+#include "core/Download.h"
 
-#include "app/Address.h"
-#include "app/Constants.h"
-#include "app/PortalConfig.h"
-#include "app/Quillet3App.h"
+#include "core/Address.h"
+#include "core/PortalConfig.h"
 #include "platform/HttpClient.h"
 #include "platform/TextUtil.h"
 
 #include <cstdio>
 #include <limits>
-#include <thread>
 
 namespace {
-thread_local int t_lastError = 0;
-
-// Report texts live in buffers of 512 characters.
-std::string Bounded(std::string text) {
-    return platform::TruncateCodePoints(text, 511);
-}
-
-// "http://", the statistics server, the path and the report's tag and version.
-std::string Base(const char* path, const char* tag) {
-    return "http://" + Portal().statHost + path + "?tag=" + tag + "&ver=" + kAppVersion;
-}
-
 constexpr int kMaxRedirects = 5;
 constexpr std::size_t kBlock = 512;
 } // namespace
-
-bool HttpGetRequest(std::string_view address, std::string_view body) {
-    if (address.size() < 7 || !platform::EqualsNoCase(address.substr(0, 7), "http://")) return false;
-    platform::HttpResult r = platform::HttpGet(SplitAddress(address.substr(7)), body, nullptr);
-    t_lastError = r.sent ? 0 : r.error;
-    return r.sent;
-}
-
-int LastRequestError() {
-    return t_lastError;
-}
-
-int SendReport(const std::string& text, CQuillet3App& app) {
-    const std::string* shared = &text;
-    app.ReportStarted();
-    // The thread holds the events itself: they outlive a process end that did not wait.
-    std::thread([shared, &app, taken = app.m_hUrlTaken, done = app.m_hReportDone] {
-        std::string copy = Bounded(*shared);
-        taken->Set();
-        HttpGetRequest(copy, "");
-        done->Set();
-        app.ReportFinished();
-    }).detach();
-    app.m_hUrlTaken->Wait();
-    app.m_hUrlTaken->Reset();
-    return 1;
-}
-
-void SendLoginReport(const std::string& uid, int index) {
-    std::thread([text = LoginReport(uid, index)] { HttpGetRequest(text, ""); }).detach();
-}
-
-std::string InstallReport(unsigned count) {
-    return Bounded(Base("/install.htm", "orvn") + "&count=" + std::to_string(count));
-}
-
-std::string PortalActivationReport(unsigned count) {
-    return Bounded(Base("/active.htm", "web6182") + "&count=" + std::to_string(count));
-}
-
-std::string ActivationReport(unsigned count, int apartDays, int keepDays, int weekDays) {
-    char tail[96];
-    std::snprintf(tail, sizeof tail, "&count=%u&apartdays=%d&keepdays=%d&weekdays=%d", count, apartDays,
-                  keepDays, weekDays);
-    return Bounded(Base("/active.htm", "orvn") + tail);
-}
-
-std::string UninstallReport(unsigned count) {
-    return Bounded(Base("/uninstall.htm", "orvn") + "&count=" + std::to_string(count));
-}
-
-std::string LoginReport(const std::string& uid, int index) {
-    return Bounded(Base("/login.htm", "orvn") + "&uid=" + uid + "&index=" + std::to_string(index));
-}
 
 bool DownloadToFile(std::string_view address, const std::string& path, DownloadUse use,
                     const DownloadProgress& progress, const std::atomic<bool>* cancel) {

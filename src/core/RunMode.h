@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-enum RunMode {
+enum class RunMode : int {
     FirstRun = 0,      // no switch, program file outside the install folder
     WebPortal = 1,     // "/web6182D"
     Shortcut = 2,      // "/Orvn"
@@ -21,11 +21,11 @@ extern std::uintptr_t g_hParentWnd;
 extern int g_nParentTabs;
 
 // The classification itself: args[0] is the program, the rest its arguments.
-int ClassifyRun(const std::vector<std::string>& args, const std::string& programPath,
-                const std::string& installFolder);
+RunMode ClassifyRun(const std::vector<std::string>& args, const std::string& programPath,
+                    const std::string& installFolder);
 // The classification of this process (its arguments, its program file and the
 // user's install folder). May be called again; it only sets the two values above.
-int ClassifyRun();
+RunMode ClassifyRun();
 
 // Keeps the process's arguments for ClassifyRun().
 void SetProcessArguments(int argc, char** argv);

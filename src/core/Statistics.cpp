@@ -1,10 +1,8 @@
-#include "app/Statistics.h"
+#include "core/Statistics.h"
 
 #include "platform/Clock.h"
 #include "platform/ProfileFile.h"
 #include "platform/SettingsStore.h"
-#include "platform/ShellFolders.h"
-#include "platform/StartProcess.h"
 #include "platform/TextUtil.h"
 
 #include <bit>
@@ -56,25 +54,6 @@ int IncreaseCounter(const char* key) {
 
 } // namespace
 
-std::string InstallFolder() {
-    return platform::ShellFolders::LocalAppData() + "/6182/GameLogin";
-}
-
-std::string StatisticPath() {
-    return InstallFolder() + "/Statistic.ini";
-}
-
-bool MakeModulePath(std::string_view name, std::string& out) {
-    std::string program = platform::ProgramPath();
-    auto slash = program.find_last_of('/');
-    if (slash == std::string::npos) {
-        out.clear();
-        return false;
-    }
-    out = program.substr(0, slash + 1) + std::string(name);
-    return true;
-}
-
 std::int32_t DaysSince(const std::string& lastStart, std::int64_t now) {
     std::time_t nowT = static_cast<std::time_t>(now);
     std::tm local{};
@@ -100,23 +79,24 @@ int NextWeekdays(int stored, std::int32_t days) {
     return static_cast<int>((shifted & 0x7E) | 1);
 }
 
-int UpdateStatistic(int selector) {
+int UpdateStatistic(StatisticSelector selector) {
+    using S = StatisticSelector;
     switch (selector) {
-    case StatPortalCount:
+    case S::PortalCount:
         return IncreaseCounter("6182");
-    case StatInstall:
+    case S::Install:
         return IncreaseCounter("Inst");
-    case StatUninstall:
+    case S::Uninstall:
         return IncreaseCounter("UnInst");
-    case StatGame:
+    case S::Game:
         return IncreaseCounter("Game");
-    case StatDaysApart: {
+    case S::DaysApart: {
         std::int64_t now = platform::NowSeconds();
         std::int32_t days = DaysSince(KeptLastStart(), now);
         WriteLastStart(now);
         return static_cast<std::uint32_t>(days) >= 2 ? days - 1 : 0;
     }
-    case StatStreak: {
+    case S::Streak: {
         std::int64_t now = platform::NowSeconds();
         std::int32_t days = DaysSince(KeptLastStart(), now);
         WriteLastStart(now);
@@ -129,7 +109,7 @@ int UpdateStatistic(int selector) {
         Stats().WriteString(kStatSection, "keepdays", std::to_string(streak));
         return static_cast<int>(streak);
     }
-    case StatWeekdays: {
+    case S::Weekdays: {
         int stored = Stats().GetInt(kStatSection, "weekdays", 0);
         int mask = NextWeekdays(stored, DaysSince(KeptLastStart(), platform::NowSeconds()));
         Stats().WriteString(kStatSection, "weekdays", std::to_string(mask));

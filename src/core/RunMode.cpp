@@ -1,6 +1,6 @@
-#include "app/RunMode.h"
+#include "core/RunMode.h"
 
-#include "app/Statistics.h"
+#include "core/Paths.h"
 #include "platform/StartProcess.h"
 #include "platform/TextUtil.h"
 
@@ -20,24 +20,25 @@ std::int32_t ReadSwitchValue(const std::vector<std::string>& args, std::size_t i
 }
 } // namespace
 
-int ClassifyRun(const std::vector<std::string>& args, const std::string& programPath,
-                const std::string& installFolder) {
+RunMode ClassifyRun(const std::vector<std::string>& args, const std::string& programPath,
+                    const std::string& installFolder) {
     g_hParentWnd = 0;
     g_nParentTabs = 0;
     if (args.size() > 1) {
         const std::string& first = args[1];
         static const struct {
             const char* name;
-            int mode;
-        } switches[] = {{"/web6182D", WebPortal},   {"/Orvn", Shortcut},       {"/uninst", Uninstall},
-                        {"/update", UpdateRestart}, {"/newgm", NewGameWindow}, {"/gmhall", GameHall}};
+            RunMode mode;
+        } switches[] = {{"/web6182D", RunMode::WebPortal},  {"/Orvn", RunMode::Shortcut},
+                        {"/uninst", RunMode::Uninstall},    {"/update", RunMode::UpdateRestart},
+                        {"/newgm", RunMode::NewGameWindow}, {"/gmhall", RunMode::GameHall}};
         for (const auto& s : switches) {
             if (!platform::EqualsNoCase(first, s.name)) continue;
-            if (s.mode == NewGameWindow) {
+            if (s.mode == RunMode::NewGameWindow) {
                 g_hParentWnd =
                     static_cast<std::uintptr_t>(static_cast<std::intptr_t>(ReadSwitchValue(args, 2, 16)));
                 g_nParentTabs = ReadSwitchValue(args, 3, 8);
-            } else if (s.mode == GameHall) {
+            } else if (s.mode == RunMode::GameHall) {
                 g_hParentWnd =
                     static_cast<std::uintptr_t>(static_cast<std::intptr_t>(ReadSwitchValue(args, 2, 16)));
             }
@@ -46,10 +47,10 @@ int ClassifyRun(const std::vector<std::string>& args, const std::string& program
     }
     std::string program = platform::ToUpperUnicode(programPath);
     std::string folder = platform::ToUpperUnicode(installFolder);
-    return program.find(folder) != std::string::npos ? Installed : FirstRun;
+    return program.find(folder) != std::string::npos ? RunMode::Installed : RunMode::FirstRun;
 }
 
-int ClassifyRun() {
+RunMode ClassifyRun() {
     return ClassifyRun(g_args, platform::ProgramPath(), InstallFolder());
 }
 

@@ -1,0 +1,81 @@
+#include "core/Reports.h"
+
+#include "core/Constants.h"
+#include "core/HttpRequest.h"
+#include "core/PortalConfig.h"
+#include "platform/TextUtil.h"
+
+#include <cstdio>
+#include <thread>
+
+namespace {
+// Report texts live in buffers of 512 characters.
+std::string Bounded(std::string text) {
+    return platform::TruncateCodePoints(text, 511);
+}
+
+// "http://", the statistics server, the path and the report's tag and version.
+std::string Base(const char* path, const char* tag) {
+    return "http://" + Portal().statHost + path + "?tag=" + tag + "&ver=" + kAppVersion;
+}
+} // namespace
+
+std::shared_ptr<CReportSender> CReportSender::Create() {
+    return std::shared_ptr<CReportSender>(new CReportSender());
+}
+
+void CReportSender::WaitForReport() {
+    if (m_bStarted) m_hReportDone.Wait();
+}
+
+bool CReportSender::WaitForRunning(std::chrono::milliseconds timeout) {
+    auto until = std::chrono::steady_clock::now() + timeout;
+    while (m_nRunning > 0) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+int SendReport(const std::string& text, const std::shared_ptr<CReportSender>& sender) {
+    const std::string* shared = &text;
+    sender->m_bStarted = true;
+    ++sender->m_nRunning;
+    std::thread([shared, sender] {
+        std::string copy = Bounded(*shared);
+        sender->m_hUrlTaken.Set();
+        HttpGetRequest(copy, "");
+        sender->m_hReportDone.Set();
+        --sender->m_nRunning;
+    }).detach();
+    sender->m_hUrlTaken.Wait();
+    sender->m_hUrlTaken.Reset();
+    return 1;
+}
+
+void SendLoginReport(const std::string& uid, int index) {
+    std::thread([text = LoginReport(uid, index)] { HttpGetRequest(text, ""); }).detach();
+}
+
+std::string InstallReport(unsigned count) {
+    return Bounded(Base("/install.htm", "orvn") + "&count=" + std::to_string(count));
+}
+
+std::string PortalActivationReport(unsigned count) {
+    return Bounded(Base("/active.htm", "web6182") + "&count=" + std::to_string(count));
+}
+
+std::string ActivationReport(unsigned count, int apartDays, int keepDays, int weekDays) {
+    char tail[96];
+    std::snprintf(tail, sizeof tail, "&count=%u&apartdays=%d&keepdays=%d&weekdays=%d", count, apartDays,
+                  keepDays, weekDays);
+    return Bounded(Base("/active.htm", "orvn") + tail);
+}
+
+std::string UninstallReport(unsigned count) {
+    return Bounded(Base("/uninstall.htm", "orvn") + "&count=" + std::to_string(count));
+}
+
+std::string LoginReport(const std::string& uid, int index) {
+    return Bounded(Base("/login.htm", "orvn") + "&uid=" + uid + "&index=" + std::to_string(index));
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Reports to the statistics server: fire-and-forget GETs on threads of their own.
+#include "platform/Event.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+
+// The owner of the report threads' bookkeeping. Threads hold it by shared
+// ownership, so a report still on its way when the process ends never touches a
+// destroyed object.
+class CReportSender {
+public:
+    static std::shared_ptr<CReportSender> Create();
+
+    // Waits for the first report of the process, if one was started.
+    void WaitForReport();
+    // Waits at most timeout for the reports still on their way; true when none is.
+    bool WaitForRunning(std::chrono::milliseconds timeout);
+
+    platform::ManualResetEvent m_hUrlTaken;   // a report thread took its copy
+    platform::ManualResetEvent m_hReportDone; // a report thread finished; never reset
+
+private:
+    CReportSender() = default;
+    friend int SendReport(const std::string& text, const std::shared_ptr<CReportSender>& sender);
+
+    std::atomic<bool> m_bStarted{false};
+    std::atomic<int> m_nRunning{0};
+};
+
+// Starts a report thread with a copy of text; returns once the thread has taken
+// its copy. The thread sets m_hUrlTaken and, after its request, m_hReportDone.
+int SendReport(const std::string& text, const std::shared_ptr<CReportSender>& sender);
+// The main window's login report: a thread of its own, no events involved.
+void SendLoginReport(const std::string& uid, int index);
+
+// Report texts: the statistics server's base address with the values appended.
+std::string InstallReport(unsigned count);
+std::string PortalActivationReport(unsigned count);
+std::string ActivationReport(unsigned count, int apartDays, int keepDays, int weekDays);
+std::string UninstallReport(unsigned count);
+std::string LoginReport(const std::string& uid, int index);
