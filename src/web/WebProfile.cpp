@@ -1,4 +1,5 @@
 #include "web/WebProfile.h"
+#include "web/WebLog.h"
 
 #include "core/Paths.h"
 #include "core/Statistics.h"
