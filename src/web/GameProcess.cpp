@@ -1,17 +1,24 @@
 #include "web/GameProcess.h"
 
-// The pages are not built yet.
+#include "core/RunMode.h"
+#include "ipc/Link.h"
+#include "web/CLoginBkDlg.h"
+#include "web/StartUrl.h"
+#include "web/WebProfile.h"
+
 bool InitWebEngine() {
-    return true;
+    g_strStartUrl = GameHallAddress();
+    return ProcessProfile() != nullptr;
 }
 
-// Without a login page the login counts as cancelled.
 DlgResult RunLoginBackground() {
-    return DlgResult::Cancel;
+    CLoginBkDlg background(g_hParentWnd);
+    return background.exec() == static_cast<int>(DlgResult::Ok) ? DlgResult::Ok : DlgResult::Cancel;
 }
 
-// There is no main window to tell yet.
-void PostCloseToMainWindow(std::uintptr_t) {}
+void PostCloseToMainWindow(std::uintptr_t mainWindow) {
+    ipc::PostMessage(mainWindow, {WM_SYSCOMMAND, SC_CLOSE, kLauncherMark, {}});
+}
 
 // Without a game window the process ends.
 bool CreateGameWindow() {

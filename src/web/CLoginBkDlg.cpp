@@ -1,0 +1,144 @@
+#include "web/CLoginBkDlg.h"
+
+#include "core/PortalConfig.h"
+#include "platform/X11Window.h"
+#include "skin/DlgResult.h"
+#include "skin/SkinImage.h"
+#include "web/CLoginDlg.h"
+#include "web/PictureRegion.h"
+#include "web/WebLog.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+QString LoginPageAddress() {
+    return QStringLiteral("http://") + QString::fromStdString(Portal().userHost) +
+           QStringLiteral("/yxorvn/wd");
+}
+
+} // namespace
+
+CLoginBkDlg::CLoginBkDlg(std::uint64_t owner)
+    : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint), m_owner(owner) {
+    OnInitDialog();
+}
+
+CLoginBkDlg::~CLoginBkDlg() {
+    delete m_loginDlg;
+}
+
+void CLoginBkDlg::OnInitDialog() {
+    setWindowTitle(QStringLiteral("6182Orvane"));
+    InitSkinResources();
+    m_pBkImage = QImage(QStringLiteral(":/png/129.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_nBkWidth = m_pBkImage.width();
+    m_nBkHeight = m_pBkImage.height();
+    if (m_pBkImage.isNull()) qCWarning(lcWeb) << "login background image 129 is missing";
+
+    // Per-pixel transparency needs a compositing manager; without one the window
+    // takes the shape of the image's opaque part.
+    m_bTranslucent = platform::HasCompositingManager();
+    if (m_bTranslucent)
+        setAttribute(Qt::WA_TranslucentBackground);
+    else if (!m_pBkImage.isNull())
+        setMask(OpaqueRegion(m_pBkImage, kShapeAlpha));
+    setFixedSize(qMax(m_nBkWidth, 1), qMax(m_nBkHeight, 1));
+
+    // Centred on the screen, its top-left corner kept inside the work area.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        QPoint at = area.center() - QPoint(width() / 2, height() / 2);
+        at.setX(qMax(at.x(), area.left()));
+        at.setY(qMax(at.y(), area.top()));
+        move(at);
+    }
+
+    m_loginDlg = new CLoginDlg(LoginPageAddress(), this);
+    PlaceLoginPage();
+    m_loginDlg->Create();
+}
+
+void CLoginBkDlg::reject() {
+    done(static_cast<int>(DlgResult::Cancel));
+}
+
+void CLoginBkDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    PlaceLoginPage();
+    // The window manager keeps the background with the main window (above it,
+    // minimised with it). Qt sets its own owner when it maps the window, so this
+    // comes once it is mapped.
+    if (m_owner != 0)
+        QTimer::singleShot(0, this, [this] {
+            if (!platform::IsNativeWindow(m_owner)) return;
+            platform::SetNativeTransientFor(winId(), m_owner);
+            // The manager restacks the background with its new owner; the page stays on top.
+            RaiseLoginPage();
+        });
+}
+
+void CLoginBkDlg::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (m_bTranslucent) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+    } else {
+        painter.fillRect(rect(), Qt::black);
+    }
+    painter.drawImage(0, 0, m_pBkImage);
+}
+
+void CLoginBkDlg::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    PlaceLoginPage();
+}
+
+void CLoginBkDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    PlaceLoginPage();
+}
+
+void CLoginBkDlg::RaiseLoginPage() {
+    if (m_loginDlg && m_loginDlg->isVisible()) m_loginDlg->raise();
+}
+
+void CLoginBkDlg::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // Raised with a click or on activation, the background must not cover its page.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) RaiseLoginPage();
+}
+
+void CLoginBkDlg::PlaceLoginPage() {
+    if (m_loginDlg) m_loginDlg->setGeometry(geometry());
+}
+
+void CLoginBkDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept(); // Enter does nothing here
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CLoginBkDlg::mousePressEvent(QMouseEvent* event) {
+    QDialog::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    if (QWindow* handle = windowHandle(); handle && handle->startSystemMove()) return;
+    m_bOwnMove = true;
+    m_grabOffset = event->globalPosition().toPoint() - pos();
+}
+
+void CLoginBkDlg::mouseMoveEvent(QMouseEvent* event) {
+    if (m_bOwnMove) move(event->globalPosition().toPoint() - m_grabOffset);
+    QDialog::mouseMoveEvent(event);
+}
+
+void CLoginBkDlg::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) m_bOwnMove = false;
+    QDialog::mouseReleaseEvent(event);
+}

@@ -1,0 +1,231 @@
+#include "web/CLoginDlg.h"
+
+#include "core/PortalConfig.h"
+#include "core/RunMode.h"
+#include "ipc/Link.h"
+#include "platform/OpenAddress.h"
+#include "platform/X11Window.h"
+#include "skin/MessageBox.h"
+#include "web/ExternalLogin.h"
+#include "web/PageCommand.h"
+#include "web/PictureRegion.h"
+#include "web/StartUrl.h"
+#include "web/WebLog.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEngineView>
+
+namespace {
+
+// A shape that leaves nothing of the window visible (an empty region would
+// remove the shape instead).
+const QRegion kNothingVisible(-1, -1, 1, 1);
+
+// How often the picture is read while a page settles after a load, and how soon
+// after the page repaints.
+constexpr int kFastGrabMs = 200;
+constexpr int kFastGrabs = 15;
+constexpr int kRepaintGrabMs = 400;
+
+QString ToQString(std::u16string_view text) {
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+CLoginDlg::CLoginDlg(const QString& url, QWidget* owner)
+    : CDHtmDlgEx(owner, Qt::Tool | Qt::FramelessWindowHint), m_strUrl(url) {
+    setWindowTitle(QStringLiteral("6182Orvane"));
+    m_maskTimer = new QTimer(this);
+    connect(m_maskTimer, &QTimer::timeout, this, [this] {
+        RenewColourKeyMask();
+        if (m_nFastGrabs > 0 && --m_nFastGrabs > 0) return;
+        m_maskTimer->stop();
+    });
+    qApp->installEventFilter(this);
+}
+
+CLoginDlg::~CLoginDlg() {
+    qApp->removeEventFilter(this);
+}
+
+void CLoginDlg::Create() {
+    setMask(kNothingVisible);
+    Navigate(QUrl(m_strUrl));
+}
+
+HtmEventMap CLoginDlg::EventMap() const {
+    // No image buttons and no dragging on this page; presses, releases and moves
+    // on body, cells and divs still lose their default action.
+    HtmEventMap map;
+    map.imageButtons = false;
+    map.dragFromBackground = false;
+    return map;
+}
+
+bool CLoginDlg::OnPageNavigate(const QString& address, bool) {
+    const std::u16string u = address.toStdU16String();
+    if (IsCommandAddress(u)) {
+        // Carried out once the engine has its answer: the command may wait for the
+        // main window or show a message box.
+        QMetaObject::invokeMethod(
+            this, [this, u] { RunCommand(u); }, Qt::QueuedConnection);
+        return false;
+    }
+    const std::u16string extHost = QString::fromStdString(Portal().extLoginHost).toStdU16String();
+    if (SignInAddressService(u, extHost) != SignInService::None) {
+        const QString title = ToQString(SignInTitle(u));
+        QMetaObject::invokeMethod(
+            this, [this, address, title] { OpenExternalLogin(this, address, title); }, Qt::QueuedConnection);
+        return false;
+    }
+    return true;
+}
+
+void CLoginDlg::RunCommand(const std::u16string& address) {
+    if (m_bEnded || m_bBusy) {
+        qCDebug(lcWeb) << "command ignored:" << ToQString(address);
+        return;
+    }
+    m_bBusy = true;
+    qCDebug(lcWeb) << "command" << ToQString(address);
+    switch (ParseCommand(address)) {
+    case PageCommandKind::LoadGame:
+        LoadGame(address);
+        break;
+    case PageCommandKind::ExitGame:
+        EndOwner(DlgResult::Cancel);
+        break;
+    case PageCommandKind::Minimize:
+        Minimize();
+        break;
+    case PageCommandKind::OpenUrls:
+        OpenUrls(address);
+        break;
+    case PageCommandKind::NotACommand:
+    case PageCommandKind::Unknown:
+        break;
+    }
+    m_bBusy = false;
+}
+
+void CLoginDlg::LoadGame(std::u16string_view address) {
+    const LoadGameArgs args = ParseLoadGame(address);
+    const std::optional<std::u16string> text = DecodeLoginText(args.loginText);
+    if (!text) {
+        qCWarning(lcWeb) << "login text of" << args.loginText.size() << "characters is too long; refused";
+        return;
+    }
+    const LoginName name = SplitLoginText(*text);
+    const std::u16string server = ShortServerName(name.server);
+    ipc::Message handOff{WM_COPYDATA, 0, 0, ToQString(*text).toStdString()};
+    const std::int64_t accepted = ipc::SendMessage(g_hParentWnd, handOff);
+    qCDebug(lcWeb) << "login" << ToQString(*text) << (accepted ? "accepted" : "refused");
+    if (accepted) {
+        g_strStartUrl = ToQString(args.gameAddress);
+        EndOwner(DlgResult::Ok);
+        return;
+    }
+    const QString message = ToQString(RefusalMessage(name.account, server));
+    qCDebug(lcWeb) << "refusal:" << message;
+    AppMessageBox(nullptr, MsgBoxType::Ok, message);
+    EndOwner(DlgResult::Cancel);
+}
+
+void CLoginDlg::Minimize() {
+    if (g_nParentTabs > 0) {
+        EndOwner(DlgResult::Cancel);
+        return;
+    }
+    // The first tab minimises the main window (this system has no User Account
+    // Control, under which the background would be minimised instead).
+    platform::IconifyNativeWindow(g_hParentWnd);
+}
+
+void CLoginDlg::OpenUrls(std::u16string_view address) {
+    const std::u16string target = OpenUrlsTarget(address);
+    const QUrl url(ToQString(target));
+    if (!IsOpenableAddress(target) || !url.isValid() || url.host().isEmpty()) {
+        qCDebug(lcWeb) << "openurls refused:" << ToQString(target);
+        return;
+    }
+    platform::OpenAddress(url.toString(QUrl::FullyEncoded).toStdString());
+}
+
+void CLoginDlg::EndOwner(DlgResult result) {
+    m_bEnded = true;
+    if (auto* owner = qobject_cast<QDialog*>(parentWidget())) owner->done(static_cast<int>(result));
+}
+
+void CLoginDlg::OnNavigateComplete(bool ok) {
+    if (ok && !m_bShown) {
+        m_bShown = true;
+        show();
+        activateWindow(); // the page's fields take the account
+        m_bRaisePending = true;
+    }
+    WatchPicture(kFastGrabs);
+}
+
+void CLoginDlg::WatchPicture(int fastGrabs) {
+    if (!m_bShown) return;
+    if (fastGrabs > 0) {
+        m_nFastGrabs = fastGrabs;
+        m_maskTimer->start(kFastGrabMs);
+    } else if (!m_maskTimer->isActive()) {
+        m_nFastGrabs = 0;
+        m_maskTimer->start(kRepaintGrabMs);
+    }
+}
+
+void CLoginDlg::RenewColourKeyMask() {
+    // Reading the picture repaints the view; those paints are not news.
+    m_bGrabbing = true;
+    QImage picture = View()->grab().toImage();
+    m_bGrabbing = false;
+    if (picture.isNull()) return;
+    if (picture.size() != size()) picture = picture.scaled(size());
+    if (picture == m_lastPicture) return;
+    m_lastPicture = picture;
+    const QRegion visible = NonKeyRegion(picture, kColourKey);
+    qCDebug(lcWeb) << "colour key mask" << visible.boundingRect() << visible.rectCount();
+    setMask(visible.isEmpty() ? kNothingVisible : visible);
+    // The newly visible parts are drawn anew: the exposure alone does not bring
+    // the page's picture back.
+    View()->update();
+    if (QWidget* content = View()->focusProxy()) content->update();
+}
+
+bool CLoginDlg::IsOwnWidget(QObject* object) const {
+    return object->isWidgetType() && static_cast<QWidget*>(object)->window() == this;
+}
+
+bool CLoginDlg::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride: {
+        // Escape and F5 never reach the page: no closing, no reloading.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Escape || key == Qt::Key_F5) && IsOwnWidget(watched)) return true;
+        break;
+    }
+    case QEvent::Paint:
+        if (m_bRaisePending && IsOwnWidget(watched)) {
+            // Now that the window manager has mapped the page, it goes above its
+            // background: a manager places a window that did not take the focus
+            // below the focused one.
+            m_bRaisePending = false;
+            QTimer::singleShot(0, this, [this] { raise(); });
+        }
+        // The page drew something new: its colour key may have moved.
+        if (!m_bGrabbing && watched != this && IsOwnWidget(watched)) WatchPicture(0);
+        break;
+    default:
+        break;
+    }
+    return CDHtmDlgEx::eventFilter(watched, event);
+}

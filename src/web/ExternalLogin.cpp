@@ -1,0 +1,6 @@
+#include "web/ExternalLogin.h"
+#include "web/WebLog.h"
+
+void OpenExternalLogin(QWidget*, const QString& url, const QString& title) {
+    qCDebug(lcWeb) << "external sign-in" << title << url << "(no sign-in window yet)";
+}
