@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QWindow>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -128,12 +129,18 @@ protected:
     }
     std::string Log() const { return TempHome::ReadFile(home->Home().Root() + "/launcher.out"); }
     // The background (and the page over it): visible windows of the image's size.
-    std::optional<Desktop::Geometry> LoginWindow() const {
+    std::vector<Desktop::Geometry> LoginWindows() const {
+        std::vector<Desktop::Geometry> found;
         for (const auto& id : desktop->Windows("^6182Orvane$")) {
             Desktop::Geometry g = desktop->WindowGeometry(id);
-            if (g.w == 1483 && g.h == 759) return g;
+            if (g.w == 1483 && g.h == 759) found.push_back(g);
         }
-        return std::nullopt;
+        return found;
+    }
+    std::optional<Desktop::Geometry> LoginWindow() const {
+        auto found = LoginWindows();
+        if (found.empty()) return std::nullopt;
+        return found.front();
     }
     std::optional<std::string> MessageBoxWindow() const {
         for (const auto& id : desktop->Windows("^6182Orvane$"))
@@ -198,6 +205,33 @@ TEST_F(LoginTest, PageOverSkinnedBackgroundHandsAcceptedLoginToMainWindow) {
     QImage background(QStringLiteral(ORVANE_SOURCE_DIR "/src/res/png/129.png"));
     ASSERT_FALSE(background.isNull());
     EXPECT_EQ(ScreenPixel(at.x + kKeyedX, at.y + kKeyedY), background.pixel(kKeyedX, kKeyedY) | 0xFF000000u);
+
+    // A press on the see-through part reaches the background, which moves with the
+    // mouse, and the page follows it. (The window manager keeps the bottom edge on
+    // the screen: the background is 759 of 800 pixels high.)
+    const int startX = at.x + kKeyedX, startY = at.y + kKeyedY;
+    desktop->Xdo("mousemove " + std::to_string(startX) + " " + std::to_string(startY) +
+                 " sleep 0.2 mousedown 1");
+    for (int step = 1; step <= 5; ++step)
+        desktop->Xdo("mousemove " + std::to_string(startX + 8 * step) + " " +
+                     std::to_string(startY + 2 * step) + " sleep 0.05");
+    desktop->Xdo("sleep 0.2 mouseup 1");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            auto windows = LoginWindows();
+            return windows.size() == 2 && std::all_of(windows.begin(), windows.end(), [&](const auto& g) {
+                       return g.x == at.x + 40 && g.y == at.y + 10;
+                   });
+        },
+        5s))
+        << [&] {
+               std::string where;
+               for (const auto& g : LoginWindows())
+                   where += std::to_string(g.x) + "," + std::to_string(g.y) + " ";
+               return where + "from " + std::to_string(at.x) + "," + std::to_string(at.y);
+           }();
+    at.x += 40;
+    at.y += 10;
 
     Click(at.x + kButtonX, at.y + kButtonY);
     ASSERT_TRUE(WaitFor([&] { return !main.Received(WM_COPYDATA).empty(); }, 20s)) << Log();
