@@ -70,6 +70,16 @@ bool ReparentNativeWindow(NativeWindowId w, NativeWindowId parent, int x, int y)
     return ok;
 }
 
+void DetachNativeWindow(NativeWindowId w) {
+    xcb_connection_t* c = Connection();
+    if (!c || w == 0) return;
+    const xcb_window_t root = RootOf(c, Id(w));
+    if (root == XCB_WINDOW_NONE) return;
+    xcb_unmap_window(c, Id(w));
+    xcb_reparent_window(c, Id(w), root, 0, 0);
+    xcb_flush(c);
+}
+
 void ShowNativeWindow(NativeWindowId w, bool show) {
     xcb_connection_t* c = Connection();
     if (!c || w == 0) return;
