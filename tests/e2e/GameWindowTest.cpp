@@ -172,6 +172,17 @@ TEST_F(GameWindowTest, HallWindowLivesInTheMainWindowAndEndsWithIt) {
     EXPECT_EQ(info["Height"], "666");
     EXPECT_EQ(info["Map State"], "IsViewable");
     EXPECT_EQ(pages.Count("GET /webgame.htm"), 1);
+
+    // The main window hides the tab and later shows it again over X, at a new
+    // size; a refresh meanwhile leaves it hidden.
+    desktop->Xdo("windowunmap --sync " + frame);
+    EXPECT_EQ(Send(kKeyDown, 116, 6182), "0\n");
+    ASSERT_TRUE(WaitFor([&] { return pages.Count("GET /webgame.htm") == 2; }, 5s)) << "no refresh";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(WindowInfo(frame)["Map State"], "IsUnMapped") << "a refresh showed a hidden tab";
+    desktop->Xdo("windowsize --sync " + frame + " 900 600");
+    desktop->Xdo("windowmap --sync " + frame);
+    EXPECT_EQ(WindowInfo(frame)["Map State"], "IsViewable");
     std::this_thread::sleep_for(700ms);
     desktop->Screenshot(std::string(ORVANE_BUILD_DIR) + "/e2e-game-hall.png");
 
