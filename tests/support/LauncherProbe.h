@@ -4,6 +4,7 @@
 // it), which tab shows, message boxes, the game-tab processes.
 #include "support/Desktop.h"
 
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <functional>
@@ -69,7 +70,8 @@ public:
         const std::regex child(R"(^\s+(0x[0-9a-f]+) "6182Orvane")");
         for (std::string line; std::getline(in, line);) {
             std::smatch m;
-            if (std::regex_search(line, m, child)) out.push_back(std::to_string(std::stoul(m[1], nullptr, 16)));
+            if (std::regex_search(line, m, child))
+                out.push_back(std::to_string(std::stoul(m[1], nullptr, 16)));
         }
         return out;
     }
