@@ -218,7 +218,7 @@ void CQuillet3Dlg::ShowTab(WindowId wnd) {
         }
         MoveToGameArea(w);
         platform::ShowNativeWindow(w, true);
-        platform::FocusNativeWindow(w);
+        if (isVisible() && !isMinimized()) platform::FocusNativeWindow(w);
         if (HallVisible()) platform::ShowNativeWindow(m_hHallWnd, false);
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/HttpClient.h"
 
+#include "platform/HttpProxy.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +134,13 @@ HttpResult HttpGet(const HttpTarget& target, std::string_view body, const HttpHa
     }
     std::string url = "http://" + target.host + ":" + std::to_string(target.port) + "/";
     std::string requestTarget = SafeTarget(target.object);
+    // Through a forwarding proxy the request line names the whole address; the
+    // proxy is set here in every case, so libcurl's own reading of the
+    // environment never disagrees with the request line.
+    std::optional<HttpProxy> proxy = ProxyFor(target.host);
+    if (proxy && proxy->forwards)
+        requestTarget = "http://" + target.host +
+                        (target.port == 80 ? "" : ":" + std::to_string(target.port)) + requestTarget;
     Transfer t;
     t.handlers = handlers;
     t.cancel = cancel;
@@ -147,6 +156,7 @@ HttpResult HttpGet(const HttpTarget& target, std::string_view body, const HttpHa
 
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_REQUEST_TARGET, requestTarget.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROXY, proxy ? proxy->url.c_str() : "");
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "ZEZ");

@@ -34,22 +34,115 @@ std::string Local(const RawHttpServer& s, const std::string& object) {
     return "127.0.0.1:" + std::to_string(s.Port()) + "/" + object;
 }
 
+// The request line and the whole header block: names, values, order, the blank
+// after "zh-cn", and nothing else.
+// A forward proxy is also asked to keep the connection (libcurl's header, as the
+// system's HTTP layer sends it too).
+std::string RequestForm(const std::string& target, const std::string& host, bool viaProxy = false) {
+    return "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nUser-Agent: ZEZ\r\n" +
+           (viaProxy ? "Proxy-Connection: Keep-Alive\r\n" : "") +
+           "Accept-Language: zh-cn \r\nContent-Type: application/x-www-form-urlencoded\r\n\r\n";
+}
+
 TEST(HttpGetRequest, SendsTheOneRequestFormByteForByte) {
     RawHttpServer server;
     ASSERT_TRUE(HttpGetRequest("http://" + Local(server, "active.htm?tag=web6182&ver=3.0.0.1&count=5"), ""));
     EXPECT_EQ(LastRequestError(), 0);
     auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
-    const std::string& r = requests[0];
-    EXPECT_EQ(r.substr(0, r.find("\r\n")), "GET /active.htm?tag=web6182&ver=3.0.0.1&count=5 HTTP/1.1");
-    EXPECT_NE(r.find("\r\nUser-Agent: ZEZ\r\n"), std::string::npos) << r;
-    EXPECT_NE(r.find("\r\nAccept-Language: zh-cn \r\nContent-Type: application/x-www-form-urlencoded\r\n"),
-              std::string::npos)
-        << r;
-    EXPECT_NE(r.find("\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"), std::string::npos)
-        << r;
-    EXPECT_EQ(r.find("Accept: "), std::string::npos) << r; // no accept types
-    EXPECT_EQ(r.find("Cookie"), std::string::npos) << r;
+    EXPECT_EQ(requests[0], RequestForm("/active.htm?tag=web6182&ver=3.0.0.1&count=5",
+                                       "127.0.0.1:" + std::to_string(server.Port())));
+}
+
+// Sets the proxy variables of a case for its lifetime, every other one unset;
+// restores them afterwards.
+class ProxyEnvironment {
+public:
+    explicit ProxyEnvironment(const std::vector<std::pair<const char*, std::string>>& values) {
+        for (const char* n : kNames) {
+            if (const char* v = std::getenv(n)) m_saved.emplace_back(n, v);
+            ::unsetenv(n);
+        }
+        for (const auto& [n, v] : values)
+            ::setenv(n, v.c_str(), 1);
+    }
+    ~ProxyEnvironment() {
+        for (const char* n : kNames)
+            ::unsetenv(n);
+        for (const auto& [n, v] : m_saved)
+            ::setenv(n, v.c_str(), 1);
+    }
+
+private:
+    static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY", "all_proxy",
+                                             "ALL_PROXY",  "no_proxy",   "NO_PROXY"};
+    std::vector<std::pair<const char*, std::string>> m_saved;
+};
+
+// A forward proxy gets the absolute form of the address; a request that no proxy
+// applies to goes to the server itself with the target as written.
+TEST(HttpGetRequest, ThroughAProxyTheRequestLineNamesTheWholeAddress) {
+    RawHttpServer proxy, origin;
+    const std::string viaProxy = "http://127.0.0.1:" + std::to_string(proxy.Port());
+    const std::string originHost = "127.0.0.1:" + std::to_string(origin.Port());
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> env;
+        std::string address;
+        bool toProxy;
+        std::string target, host;
+    };
+    const Case cases[] = {
+        {"no proxy", {}, "http://" + originHost + "/active.htm?x=1", false, "/active.htm?x=1", originHost},
+        {"http_proxy",
+         {{"http_proxy", viaProxy}},
+         "http://stat.example/active.htm?tag=orvn&count=1",
+         true,
+         "http://stat.example/active.htm?tag=orvn&count=1",
+         "stat.example"},
+        {"HTTP_PROXY without a scheme, a port named",
+         {{"HTTP_PROXY", viaProxy.substr(7)}},
+         "http://stat.example:8080/a?b=c d",
+         true,
+         "http://stat.example:8080/a?b=c%20d",
+         "stat.example:8080"},
+        {"no_proxy names another domain",
+         {{"http_proxy", viaProxy}, {"no_proxy", "localhost,.example.org"}},
+         "http://stat.example/x",
+         true,
+         "http://stat.example/x",
+         "stat.example"},
+        {"no_proxy names the host",
+         {{"http_proxy", viaProxy}, {"no_proxy", "localhost, 127.0.0.1"}},
+         "http://" + originHost + "/x",
+         false,
+         "/x",
+         originHost},
+        {"NO_PROXY names its range",
+         {{"http_proxy", viaProxy}, {"NO_PROXY", "127.0.0.0/8"}},
+         "http://" + originHost + "/y",
+         false,
+         "/y",
+         originHost},
+        {"no_proxy *",
+         {{"http_proxy", viaProxy}, {"no_proxy", "*"}},
+         "http://" + originHost + "/z",
+         false,
+         "/z",
+         originHost},
+    };
+    std::size_t atProxy = 0, atOrigin = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProxyEnvironment env(c.env);
+        EXPECT_TRUE(HttpGetRequest(c.address, ""));
+        auto requests = c.toProxy ? proxy.Requests() : origin.Requests();
+        std::size_t& seen = c.toProxy ? atProxy : atOrigin;
+        ASSERT_EQ(requests.size(), seen + 1);
+        EXPECT_EQ(requests[seen], RequestForm(c.target, c.host, c.toProxy));
+        ++seen;
+        EXPECT_EQ(proxy.Requests().size() + origin.Requests().size(), atProxy + atOrigin);
+    }
 }
 
 TEST(HttpGetRequest, SchemeHostAndPortRules) {
