@@ -15,9 +15,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-const std::string kLauncher = std::string(ORVANE_BUILD_DIR) + "/quillet3";
 const std::string kHost = std::string(ORVANE_BUILD_DIR) + "/embed-host";
-constexpr unsigned kGameWnd = 0x402, kKeyDown = 0x100, kSysCommand = 0x112, kScClose = 0xF060;
+constexpr unsigned kGameWnd = 0x402, kLoadHotKeys = 0x407, kKeyDown = 0x100, kSysCommand = 0x112,
+                   kScClose = 0xF060;
 
 // A page larger than the game area, with a picture to look at; keys that reach
 // it are reported to the server.
@@ -125,7 +125,8 @@ protected:
     }
     // Starts "/gmhall /<host>" and waits until its window fills the host's game area.
     void StartGameHall(const std::string& hostId) {
-        game = home->Run(kLauncher, {"/gmhall", "/" + hostId});
+        // From the install folder: its "Statistic.ini", with the hot keys, is the test's own.
+        game = home->Run(home->InstallCopy(), {"/gmhall", "/" + hostId});
         auto announced = WaitForAnnouncement(20s);
         ASSERT_TRUE(announced) << "no UM_GAMEWND reached the host";
         frame = std::to_string(announced->wParam);
@@ -234,6 +235,17 @@ TEST_F(GameWindowTest, KeysInTheGame) {
     ASSERT_TRUE(WaitFor([&] { return pages.Count("GET /key?code=66") == 1; }, 5s));
     EXPECT_EQ(pages.Count("GET /key?code=9&"), 0) << "the page got the window-switch key";
     EXPECT_EQ(pages.Count("GET /key?code=116&"), 0) << "the page got F5";
+
+    // With F5 as the boss key (reloaded on the main window's word), F5 does nothing;
+    // the refresh command still refreshes.
+    TempHome::WriteFile(home->StatisticPath(), "[Orvn]\r\nShortKey=0,116\r\n");
+    EXPECT_EQ(Send(kLoadHotKeys, 0, 0), "0\n");
+    desktop->Xdo("key F5");
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(pages.Count("GET /webgame.htm"), 2) << "F5 refreshed though it is the boss key";
+    EXPECT_EQ(Send(kKeyDown, 116, 6182), "0\n");
+    EXPECT_TRUE(WaitFor([&] { return pages.Count("GET /webgame.htm") == 3; }, 5s)) << "no refresh command";
+    ClickIntoGame();
 
     // Ctrl+D: the favourite dialog over the main window, saving under the title.
     desktop->Xdo("key ctrl+d");
