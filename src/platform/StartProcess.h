@@ -18,7 +18,10 @@ std::string QuoteArgument(std::string_view arg);
 bool StartProcess(const std::vector<std::string>& argv);
 bool StartProcess(std::string_view commandLine);
 
-// The running program file's full path.
+// The running program file's full path, as it was when the process started
+// (renaming the running file does not change it).
 std::string ProgramPath();
+// Tests: stand in another path for the program file; empty returns to the real one.
+void SetProgramPathForTesting(const std::string& path);
 
 } // namespace platform
