@@ -3,6 +3,7 @@
 // --port 0 (the default) lets the system choose; the chosen port is printed and
 // written to the port file once the server listens.
 #include "RequestLog.h"
+#include "UpdateRoutes.h"
 
 #include <httplib.h>
 
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
             res.set_content("ok", "text/plain");
         });
     }
+
+    AddUpdateRoutes(server, argc, argv);
 
     // Control addresses for the tests.
     server.Get("/__control/log", [&](const httplib::Request&, httplib::Response& res) {
