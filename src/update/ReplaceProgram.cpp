@@ -65,8 +65,9 @@ bool ReplaceProgram(const std::string& address, const std::string& publishedKey)
     if (result == CDlgEx::IDOK) {
         std::string md5;
         if (!FileMd5Hex(newFile, md5) || !KeyNamesFile(publishedKey, md5)) {
-            qCWarning(lcUpdate) << "the downloaded file does not match its key" << publishedKey.c_str()
-                                << "(its digest is" << md5.c_str() << "); it is not installed";
+            qCWarning(lcUpdate).nospace()
+                << "the downloaded file (MD5 " << md5.c_str() << ") does not match the published key \""
+                << publishedKey.c_str() << "\"; it is not installed";
         } else {
             swapped = SwapProgramFile(platform::ProgramPath(), newFile, oldFile);
         }
