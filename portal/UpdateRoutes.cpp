@@ -115,7 +115,12 @@ public:
             res.set_content("not found", "text/plain");
             return;
         }
-        res.status = p.status;
+        if (p.status != 200) { // an error page, as a failing server sends one
+            res.status = p.status;
+            res.set_content("<html><body><h1>" + std::to_string(p.status) + "</h1></body></html>",
+                            "text/html");
+            return;
+        }
         const auto started = std::chrono::steady_clock::now();
         const std::size_t rate = p.rate;
         res.set_content_provider(

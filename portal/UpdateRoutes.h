@@ -16,7 +16,7 @@
 //     key      publish this key instead of the file's own
 //     keycase  upper: the file's key in upper-case hexadecimal
 //     addr     publish this download address instead
-//     status   answer the download with this status (the file still follows)
+//     status   answer the download with this status and an error page
 //     short    announce N bytes more than the file has and end the body early
 //     rate     send the file at N bytes a second
 #include <httplib.h>
