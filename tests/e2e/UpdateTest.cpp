@@ -3,6 +3,7 @@
 #include "platform/HttpClient.h"
 #include "platform/Md5.h"
 #include "support/Desktop.h"
+#include "support/LauncherProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,8 @@ TEST_F(UpdateTest, ShortcutStartShowsProgressSwapsAndStartsTheNewBuild) {
     // A second start on the same day asks nothing of the update server.
     logStart = portal->LogLines().size();
     auto again = home.Run(program, {"/Orvn"});
+    // It goes on to its main window; a login given up there ends it.
+    ASSERT_TRUE(LauncherProbe(*desktop).EndAtMainWindow(program, 30s));
     ASSERT_EQ(again->Wait(30s), 0);
     EXPECT_EQ(Count("/update/ConfigOrvn.htm"), 0u);
     EXPECT_EQ(Count("/active.htm?tag=orvn"), 1u);
@@ -202,7 +205,9 @@ TEST_F(UpdateTest, FailedDownloadsLeaveTheProgramUntouched) {
             Publish("publish=" + otherBuild + c.publish);
             logStart = portal->LogLines().size();
             auto launcher = home.Run(program, {mode});
-            ASSERT_EQ(launcher->Wait(60s), 0);
+            // Start-up goes on to the main window; a login given up there ends it.
+            ASSERT_TRUE(LauncherProbe(*desktop).EndAtMainWindow(program, 60s));
+            ASSERT_EQ(launcher->Wait(30s), 0);
             EXPECT_EQ(Count("/update/ConfigOrvn.htm"), 1u);
             EXPECT_EQ(Md5(program), before);
             EXPECT_FALSE(fs::exists(home.InstallFolder() + "/NewOrvn.exe"));
