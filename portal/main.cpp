@@ -5,6 +5,7 @@
 #include "ControlQueue.h"
 #include "RequestLog.h"
 #include "Routes.h"
+#include "UpdateRoutes.h"
 #include "ServerLimits.h"
 
 #include <httplib.h>
@@ -48,6 +49,8 @@ std::optional<Options> Parse(int argc, char** argv) {
             o.port = *port;
         } else if (k == "--port-file") {
             o.portFile = v;
+        } else if (k == "--publish" || k == "--download-host" || k == "--publish-version") {
+            // the update server's options (UpdateRoutes.h)
         } else if (k == "--log") {
             o.logFile = v;
         } else {
@@ -63,7 +66,7 @@ std::optional<Options> Parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     std::optional<Options> opt = Parse(argc, argv);
     if (!opt) {
-        std::cerr << "usage: orvane-portal [--port N] [--port-file FILE] [--log FILE]\n";
+        std::cerr << "usage: orvane-portal [--port N] [--port-file FILE] [--log FILE] [--publish FILE] [--download-host NAME] [--publish-version V]\n";
         return 2;
     }
     RequestLog log(opt->logFile);
@@ -80,6 +83,7 @@ int main(int argc, char** argv) {
     AddLoginRoutes(server);
     AddGameRoutes(server);
     AddControlRoutes(server, log, queue);
+    AddUpdateRoutes(server, argc, argv);
 
     int port = opt->port > 0 ? (server.bind_to_port("127.0.0.1", opt->port) ? opt->port : -1)
                              : server.bind_to_any_port("127.0.0.1");

@@ -101,6 +101,9 @@ bool CQuillet3Dlg::OnInitDialog() {
     m_timer3 = new QTimer(this);
     m_timer3->setInterval(400);
     connect(m_timer3, &QTimer::timeout, this, [this] { OnTimer3(); });
+    m_pendingWatch = new QTimer(this);
+    m_pendingWatch->setInterval(300);
+    connect(m_pendingWatch, &QTimer::timeout, this, [this] { CheckPendingTab(); });
 
     m_nativeId = static_cast<WindowId>(winId());
     m_endpoint = std::make_unique<ipc::Endpoint>(
@@ -119,6 +122,7 @@ void CQuillet3Dlg::LaunchTabProcess() {
     auto child = platform::StartChild(argv);
     if (!child) return;
     m_hPendingTab = std::move(child);
+    m_pendingWatch->start();
     qCDebug(lcMainWnd) << "tab process" << m_hPendingTab->Pid() << "for tab" << m_tabWnds.size();
 }
 
@@ -186,6 +190,7 @@ void CQuillet3Dlg::OnGameWnd(WindowId wnd, bool hall) {
     m_tabWnds.push_back(wnd);
     m_nCurTab = static_cast<int>(m_tabWnds.size()) - 1;
     m_hPendingTab.reset();
+    m_pendingWatch->stop();
     setMinimumSize(MinimumWidth(static_cast<int>(m_tabWnds.size())), MinimumHeight(1));
     Invalidate(StripInvalidRect(static_cast<int>(m_tabWnds.size())));
     // The game window places and shows itself after its first page; it may have
@@ -495,15 +500,29 @@ void CQuillet3Dlg::DropDeadTabs() {
         RemoveTab(i, false);
     }
     if (m_hHallWnd && !platform::IsNativeWindow(m_hHallWnd)) m_hHallWnd = 0;
-    // A login handed over by a process that ended before its game window came.
-    if (m_hPendingTab && !m_hPendingTab->Running()) {
-        m_hPendingTab.reset();
-        if (m_tabLabels.size() > m_tabWnds.size()) m_tabLabels.resize(m_tabWnds.size());
-    }
-    if (m_tabWnds.empty() && !m_hPendingTab && !m_bQuitting && !m_hHallWnd) {
-        // The last game is gone: nothing is left to show.
+    if (m_tabWnds.empty() && !m_hPendingTab && !m_hHallWnd) {
+        // The last game is gone, as after the last tab's confirmed close.
         QuitAll();
     }
+}
+
+void CQuillet3Dlg::ForgetPendingTab() {
+    m_hPendingTab.reset();
+    m_pendingWatch->stop();
+    // A login handed over by a process that then ended before its game window came
+    // must not keep its account from logging in again.
+    if (m_tabLabels.size() > m_tabWnds.size()) m_tabLabels.resize(m_tabWnds.size());
+}
+
+void CQuillet3Dlg::CheckPendingTab() {
+    if (!m_hPendingTab) {
+        m_pendingWatch->stop();
+        return;
+    }
+    if (m_hPendingTab->Running()) return;
+    qCDebug(lcMainWnd) << "tab process" << m_hPendingTab->Pid() << "ended before its game window";
+    // As the login's cancel would have told us.
+    if (!OnSysClose(kLauncherMark)) ForgetPendingTab();
 }
 
 bool CQuillet3Dlg::OnSysClose(std::int64_t lParam) {
@@ -513,8 +532,7 @@ bool CQuillet3Dlg::OnSysClose(std::int64_t lParam) {
             return true;
         }
         if (m_hPendingTab) {
-            m_hPendingTab.reset();
-            if (m_tabLabels.size() > m_tabWnds.size()) m_tabLabels.resize(m_tabWnds.size());
+            ForgetPendingTab();
             return true;
         }
         return false;
@@ -554,6 +572,7 @@ void CQuillet3Dlg::QuitAll() {
     m_bQuitting = true;
     if (m_hPendingTab) m_hPendingTab->Terminate();
     m_hPendingTab.reset();
+    m_pendingWatch->stop();
     for (WindowId w : m_tabWnds) {
         platform::DetachNativeWindow(w);
         ipc::PostMessage(w, {WM_SYSCOMMAND, SC_CLOSE, 0, {}});

@@ -102,6 +102,9 @@ private:
     void OnTimer3();
     // Forgets tabs whose process has ended, as a confirmed close would.
     void DropDeadTabs();
+    // A tab process that ended before its game window came counts as a cancelled login.
+    void CheckPendingTab();
+    void ForgetPendingTab();
     void RemoveTab(int i, bool closeWindow);
     void PostToTabs(const ipc::Message& m, bool withHall);
     void ShowAddAccount();
@@ -116,6 +119,7 @@ private:
     CAddAccDlg* m_addAccDlg = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QTimer* m_timer3 = nullptr;
+    QTimer* m_pendingWatch = nullptr; // runs while a tab process has not announced its window
     QVector<QImage> m_tabImages;   // normal, hot, selected
     QVector<QImage> m_closeImages; // normal, hot, pressed
     QImage m_soundOn, m_soundOff;

@@ -171,11 +171,33 @@ bool StartProcess(std::string_view commandLine) {
     return StartProcess(SplitCommandLine(commandLine));
 }
 
-std::string ProgramPath() {
+namespace {
+std::string ReadProgramLink() {
     char buf[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return {};
     return std::string(buf, static_cast<std::size_t>(n));
+}
+
+// The link follows renames of the running file: once an update has moved it
+// aside, it names the old file. The path is taken while the process starts,
+// before main runs, and kept.
+std::mutex g_programPathMutex;
+std::string& NotedProgramPath() {
+    static std::string path = ReadProgramLink();
+    return path;
+}
+[[maybe_unused]] const bool g_programPathNoted = !NotedProgramPath().empty();
+} // namespace
+
+std::string ProgramPath() {
+    std::lock_guard<std::mutex> l(g_programPathMutex);
+    return NotedProgramPath();
+}
+
+void SetProgramPathForTesting(const std::string& path) {
+    std::lock_guard<std::mutex> l(g_programPathMutex);
+    NotedProgramPath() = path.empty() ? ReadProgramLink() : path;
 }
 
 } // namespace platform

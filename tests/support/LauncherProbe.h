@@ -154,6 +154,20 @@ public:
         return done();
     }
 
+    // Ends the launcher of `program` once its main window is up, as a first login
+    // given up does: its first game-tab process ends before any game window came.
+    bool EndAtMainWindow(const std::string& program, std::chrono::milliseconds timeout) const {
+        if (!WaitFor([&] { return !TabProcesses(program).empty(); }, timeout)) return false;
+        for (auto& p : TabProcesses(program))
+            ::kill(p.pid, SIGKILL);
+        return true;
+    }
+    // Kills every process of `program` (launchers a test leaves behind).
+    void KillAll(const std::string& program) const {
+        for (auto& p : Launchers(program))
+            ::kill(p.pid, SIGKILL);
+    }
+
     std::string X(const std::string& command) const {
         return Capture("DISPLAY=" + m_desktop.Display() + " " + command + " 2>/dev/null");
     }

@@ -2,6 +2,7 @@
 #include "core/HttpRequest.h"
 #include "core/PortalConfig.h"
 #include "core/Reports.h"
+#include "platform/HttpClient.h"
 #include "support/RawHttpServer.h"
 #include "support/TempHome.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -272,6 +274,17 @@ TEST_F(DownloadTest, StatusAndLengthDecideSuccess) {
         {"no Content-Length", Response("200 OK", body, false), false, std::string::npos},
         {"short body", Response("200 OK", body, true, 4000), false, 1500},
         {"empty body", Response("200 OK", ""), true, 0},
+        {"two equal Content-Lengths",
+         "HTTP/1.1 200 OK\r\nContent-Length: 1500\r\nContent-Length: 1500\r\nConnection: close\r\n\r\n" +
+             body,
+         true, 1500},
+        {"two different Content-Lengths",
+         "HTTP/1.1 200 OK\r\nContent-Length: 1500\r\nContent-Length: 1400\r\nConnection: close\r\n\r\n" +
+             body,
+         false, std::string::npos},
+        {"Content-Length not a number",
+         "HTTP/1.1 200 OK\r\nContent-Length: 15x\r\nConnection: close\r\n\r\n" + body, false,
+         std::string::npos},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,7 +304,54 @@ TEST_F(DownloadTest, StatusAndLengthDecideSuccess) {
     EXPECT_EQ(TempHome::ReadFile(path), "abc");
 }
 
-TEST_F(DownloadTest, ProgramDownloadInBlocksWithinTheAllowList) {
+TEST_F(DownloadTest, TransfersBelowTheLowestSpeedFail) {
+    platform::SetLowSpeedLimitForTesting(1024, 2); // 1 KB/s, over 2 s instead of 60
+    struct Case {
+        const char* name;
+        std::size_t bytes; // per 100 ms
+        bool ok;
+    };
+    const Case cases[] = {{"a byte at a time", 1, false}, {"3 KB/s", 300, true}};
+    const std::string body = Body(9000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawHttpServer server(Response("200 OK", body));
+        server.SetPace(c.bytes, std::chrono::milliseconds(100));
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(DownloadToFile(Local(server, "x"), path, DownloadUse::Config), c.ok);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    }
+    platform::SetLowSpeedLimitForTesting(1024, 60);
+}
+
+TEST_F(DownloadTest, DestinationLinksAreReplacedAndOddFilesRefused) {
+    const std::string victim = home.Root() + "/victim";
+    TempHome::WriteFile(victim, "keep me");
+    RawHttpServer server(Response("200 OK", "new body"));
+    // A link to a file, and a link to nothing (where a write through it would create the file).
+    for (const std::string& target : {victim, home.Root() + "/nowhere"}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove(path);
+        std::filesystem::create_symlink(target, path);
+        ASSERT_TRUE(DownloadToFile(Local(server, "x"), path, DownloadUse::Config));
+        EXPECT_FALSE(std::filesystem::is_symlink(path));
+        EXPECT_EQ(TempHome::ReadFile(path), "new body");
+    }
+    EXPECT_EQ(TempHome::ReadFile(victim), "keep me");
+    EXPECT_FALSE(std::filesystem::exists(home.Root() + "/nowhere"));
+
+    // A FIFO nobody reads, and a folder: the download fails at once and leaves them.
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_FALSE(DownloadToFile(Local(server, "x"), path, DownloadUse::Config));
+    EXPECT_EQ(std::filesystem::status(path).type(), std::filesystem::file_type::fifo);
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_FALSE(DownloadToFile(Local(server, "x"), path, DownloadUse::Config));
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+TEST_F(DownloadTest, ProgramDownloadReportsEachPieceWithinTheAllowList) {
     const std::string body = Body(1300);
     RawHttpServer server(Response("200 OK", body));
     std::vector<std::uint64_t> steps;
@@ -299,13 +359,13 @@ TEST_F(DownloadTest, ProgramDownloadInBlocksWithinTheAllowList) {
         EXPECT_EQ(total, 1300u);
         steps.push_back(received);
     };
+    server.SetPace(512, std::chrono::milliseconds(50));
     ASSERT_TRUE(
         DownloadToFile("http://" + Local(server, "NewOrvn.exe"), path, DownloadUse::Program, progress));
     EXPECT_EQ(TempHome::ReadFile(path), body);
-    ASSERT_FALSE(steps.empty());
-    EXPECT_EQ(steps.back(), 1300u);
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        EXPECT_EQ(steps[i] - (i ? steps[i - 1] : 0), i + 1 < steps.size() ? 512u : (1300u - 1) % 512 + 1);
+    // After each piece that arrived: 512, 1024, then the whole body.
+    EXPECT_EQ(steps, (std::vector<std::uint64_t>{512, 1024, 1300}));
+    server.SetPace(0, {});
     // The first seven characters are skipped without a look.
     EXPECT_TRUE(DownloadToFile("xxxx://" + Local(server, "NewOrvn.exe"), path, DownloadUse::Program));
 
