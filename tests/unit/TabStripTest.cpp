@@ -29,7 +29,9 @@ TEST(TabStrip, HitTestsOfTabsAndCloseGlyphs) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " of " + std::to_string(c.n));
         const int t = TabAt(c.x, c.y, c.n);
         EXPECT_EQ(t, c.tab);
-        if (t >= 0) EXPECT_EQ(OnCloseGlyph(c.x, c.y, t), c.glyph);
+        if (t >= 0) {
+            EXPECT_EQ(OnCloseGlyph(c.x, c.y, t), c.glyph);
+        }
     }
 }
 
