@@ -1,5 +1,6 @@
 #pragma once
 // Starting programs: detached, at the lowest priority, inheriting no descriptors.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,22 @@ std::string QuoteArgument(std::string_view arg);
 bool StartProcess(const std::vector<std::string>& argv);
 bool StartProcess(std::string_view commandLine);
 
-// The running program file's full path.
+// A started child that the caller keeps: whether it still runs, and ending it.
+class ChildHandle {
+public:
+    virtual ~ChildHandle() = default;
+    virtual int Pid() const = 0;
+    virtual bool Running() const = 0;
+    // Ends the child at once (SIGKILL), unless it has ended already.
+    virtual void Terminate() = 0;
+};
+// As StartProcess, keeping a handle; null when the child could not be started.
+std::shared_ptr<ChildHandle> StartChild(const std::vector<std::string>& argv);
+
+// The running program file's full path, as it was when the process started
+// (renaming the running file does not change it).
 std::string ProgramPath();
+// Tests: stand in another path for the program file; empty returns to the real one.
+void SetProgramPathForTesting(const std::string& path);
 
 } // namespace platform

@@ -14,6 +14,15 @@ xcb_connection_t* Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
+// Where a reply's error goes instead of the connection's event queue (where Qt
+// would report it as an X error); the error itself only means "no answer".
+xcb_generic_error_t** Err() {
+    thread_local xcb_generic_error_t* error = nullptr;
+    std::free(error);
+    error = nullptr;
+    return &error;
+}
+
 xcb_window_t Id(NativeWindowId w) {
     return static_cast<xcb_window_t>(w);
 }
@@ -27,7 +36,7 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 }
 
 xcb_window_t RootOf(xcb_connection_t* c, xcb_window_t w) {
-    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), Err());
     xcb_window_t root = g ? g->root : xcb_window_t{XCB_WINDOW_NONE};
     std::free(g);
     return root;
@@ -37,7 +46,7 @@ xcb_window_t RootOf(xcb_connection_t* c, xcb_window_t w) {
 // managed top-level, or the window itself.
 xcb_window_t TopLevelOf(xcb_connection_t* c, xcb_window_t w) {
     for (int depth = 0; depth < 16; ++depth) {
-        xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), Err());
         if (!t) return w;
         xcb_window_t parent = t->parent, root = t->root;
         std::free(t);
@@ -53,7 +62,7 @@ bool IsNativeWindow(NativeWindowId w) {
     xcb_connection_t* c = Connection();
     if (!c || w == 0) return false;
     xcb_get_window_attributes_reply_t* a =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, Id(w)), nullptr);
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, Id(w)), Err());
     const bool exists = a != nullptr;
     std::free(a);
     return exists;
@@ -68,6 +77,16 @@ bool ReparentNativeWindow(NativeWindowId w, NativeWindowId parent, int x, int y)
     const bool ok = e == nullptr;
     std::free(e);
     return ok;
+}
+
+void DetachNativeWindow(NativeWindowId w) {
+    xcb_connection_t* c = Connection();
+    if (!c || w == 0) return;
+    const xcb_window_t root = RootOf(c, Id(w));
+    if (root == XCB_WINDOW_NONE) return;
+    xcb_unmap_window(c, Id(w));
+    xcb_reparent_window(c, Id(w), root, 0, 0);
+    xcb_flush(c);
 }
 
 void ShowNativeWindow(NativeWindowId w, bool show) {
@@ -96,7 +115,7 @@ void MoveNativeWindow(NativeWindowId w, int x, int y, int width, int height) {
 bool NativeWindowSize(NativeWindowId w, int& width, int& height) {
     xcb_connection_t* c = Connection();
     if (!c || w == 0) return false;
-    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, Id(w)), nullptr);
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, Id(w)), Err());
     if (!g) return false;
     width = g->width;
     height = g->height;
@@ -108,7 +127,7 @@ bool IsNativeWindowMapped(NativeWindowId w) {
     xcb_connection_t* c = Connection();
     if (!c || w == 0) return false;
     xcb_get_window_attributes_reply_t* a =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, Id(w)), nullptr);
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, Id(w)), Err());
     const bool mapped = a && a->map_state != XCB_MAP_STATE_UNMAPPED;
     std::free(a);
     return mapped;
@@ -118,7 +137,7 @@ bool IsNativeWindowViewable(NativeWindowId w) {
     xcb_connection_t* c = Connection();
     if (!c || w == 0) return false;
     xcb_get_window_attributes_reply_t* a =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, Id(w)), nullptr);
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, Id(w)), Err());
     const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(a);
     return viewable;
@@ -180,7 +199,7 @@ bool HasCompositingManager() {
     const xcb_atom_t atom = Atom(c, name.c_str());
     if (atom == XCB_ATOM_NONE) return false;
     xcb_get_selection_owner_reply_t* r =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom), nullptr);
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom), Err());
     const bool owned = r && r->owner != XCB_WINDOW_NONE;
     std::free(r);
     return owned;

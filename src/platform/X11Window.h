@@ -13,6 +13,8 @@ using NativeWindowId = std::uint64_t;
 bool IsNativeWindow(NativeWindowId w);
 // Makes w a child of parent at (x, y) of parent's client area.
 bool ReparentNativeWindow(NativeWindowId w, NativeWindowId parent, int x, int y);
+// Makes w a top-level window again (a child of the root) and unmaps it.
+void DetachNativeWindow(NativeWindowId w);
 // Maps or unmaps the window.
 void ShowNativeWindow(NativeWindowId w, bool show);
 void MoveNativeWindow(NativeWindowId w, int x, int y, int width, int height);

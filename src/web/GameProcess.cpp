@@ -3,11 +3,13 @@
 #include "core/RunMode.h"
 #include "ipc/Link.h"
 #include "web/CLoginBkDlg.h"
-#include "web/StartUrl.h"
+#include "web/MainFrame.h"
 #include "web/WebProfile.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 bool InitWebEngine() {
-    g_strStartUrl = GameHallAddress();
     return ProcessProfile() != nullptr;
 }
 
@@ -20,7 +22,13 @@ void PostCloseToMainWindow(std::uintptr_t mainWindow) {
     ipc::PostMessage(mainWindow, {WM_SYSCOMMAND, SC_CLOSE, kLauncherMark, {}});
 }
 
-// Without a game window the process ends.
 bool CreateGameWindow() {
-    return false;
+    auto* frame = new CMainFrame;
+    if (!frame->Create()) {
+        delete frame;
+        return false;
+    }
+    // The view goes before the engine and the application object do.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [f = QPointer<CMainFrame>(frame)] { delete f; });
+    return true;
 }

@@ -2,9 +2,13 @@
 
 #include "core/PortalConfig.h"
 
-QString g_strStartUrl;
-
-QString GameHallAddress() {
+QString GameHallUrl() {
     return QStringLiteral("http://") + QString::fromStdString(Portal().statHost) +
            QStringLiteral("/webgame.htm");
+}
+
+QString g_strStartUrl = GameHallUrl();
+
+bool IsGameHallStart() {
+    return g_strStartUrl == GameHallUrl();
 }

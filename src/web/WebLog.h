@@ -1,5 +1,4 @@
 #pragma once
-// The logging category of the web pages: "orvane.web", warnings only by default.
 #include <QLoggingCategory>
-
+// The log of the web pages: QT_LOGGING_RULES="orvane.web.debug=true" shows it.
 Q_DECLARE_LOGGING_CATEGORY(lcWeb)
