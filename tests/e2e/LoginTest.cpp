@@ -2,9 +2,9 @@
 // an X window with an endpoint that answers the login hand-off. The login page is
 // a page of the test, served on 127.0.0.1, that drives the process through "app:"
 // addresses as the portal's page does.
+#include "e2e/PageServer.h"
 #include "ipc/Link.h"
 #include "support/Desktop.h"
-#include "support/PageServer.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -192,7 +192,7 @@ bool IsCloseRequest(const ipc::Message& m) {
 }
 
 TEST_F(LoginTest, PageOverSkinnedBackgroundHandsAcceptedLoginToMainWindow) {
-    server.SetPage(LoginPage("电信1区-玩家"));
+    server.Serve("/yxorvn/wd", LoginPage("电信1区-玩家"));
     StandInMainWindow main(true);
     ASSERT_TRUE(main.Listening());
     auto tab = StartTab(main.Id(), 0);
@@ -248,7 +248,7 @@ TEST_F(LoginTest, PageOverSkinnedBackgroundHandsAcceptedLoginToMainWindow) {
 }
 
 TEST_F(LoginTest, RefusedLoginShowsTheMessageThenClosesTheTab) {
-    server.SetPage(LoginPage("网通》一区二区三区-玩家"));
+    server.Serve("/yxorvn/wd", LoginPage("网通》一区二区三区-玩家"));
     StandInMainWindow main(false);
     ASSERT_TRUE(main.Listening());
     auto tab = StartTab(main.Id(), 1);
@@ -285,11 +285,11 @@ TEST_F(LoginTest, CommandsOfTheFirstTabThenExitgame) {
     std::string tooLong; // 29 characters of 9 bytes each once escaped: 261 bytes
     for (int i = 0; i < 29; ++i)
         tooLong += "%E7%94%B5";
-    server.SetPage(
-        LoginPage("-", {"app://openurls/|file:///etc/passwd", "app://openurls/|javascript:alert(1)",
-                        "app://openurls/|http://127.0.0.1:1/news",
-                        "app://loadgame/" + tooLong + "-a|http://127.0.0.1:1/game", "app://unknown!/",
-                        "app://minimize", "app://exitgame"}));
+    server.Serve("/yxorvn/wd",
+                 LoginPage("-", {"app://openurls/|file:///etc/passwd", "app://openurls/|javascript:alert(1)",
+                                 "app://openurls/|http://127.0.0.1:1/news",
+                                 "app://loadgame/" + tooLong + "-a|http://127.0.0.1:1/game",
+                                 "app://unknown!/", "app://minimize", "app://exitgame"}));
     StandInMainWindow main(true);
     ASSERT_TRUE(main.Listening());
     auto tab = StartTab(main.Id(), 0);
@@ -311,7 +311,7 @@ TEST_F(LoginTest, CommandsOfTheFirstTabThenExitgame) {
 }
 
 TEST_F(LoginTest, MinimizeInALaterTabEndsTheLogin) {
-    server.SetPage(LoginPage("-", {"app://minimize"}));
+    server.Serve("/yxorvn/wd", LoginPage("-", {"app://minimize"}));
     StandInMainWindow main(true);
     auto tab = StartTab(main.Id(), 2);
     ASSERT_TRUE(WaitFor([&] { return !tab->Running(); }, 40s)) << Log();
