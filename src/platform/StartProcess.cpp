@@ -82,8 +82,10 @@ std::string QuoteArgument(std::string_view arg) {
     return out;
 }
 
-bool StartProcess(const std::vector<std::string>& argv) {
-    if (argv.empty() || argv[0].empty()) return false;
+namespace {
+// Spawns argv as StartProcess describes; the child's pid, or -1.
+pid_t Spawn(const std::vector<std::string>& argv) {
+    if (argv.empty() || argv[0].empty()) return -1;
     std::vector<char*> args;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -114,13 +116,31 @@ bool StartProcess(const std::vector<std::string>& argv) {
     }).join();
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
+    return rc == 0 ? pid : -1;
+}
+} // namespace
+
+bool StartProcess(const std::vector<std::string>& argv) {
+    pid_t pid = Spawn(argv);
+    if (pid < 0) return false;
     std::thread([pid] {
         int status;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }).detach();
     return true;
+}
+
+int StartProcessToWait(const std::vector<std::string>& argv) {
+    return Spawn(argv);
+}
+
+int WaitForProcess(int pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 bool StartProcess(std::string_view commandLine) {

@@ -17,6 +17,12 @@ std::string QuoteArgument(std::string_view arg);
 // nice 19 and is reaped in the background. False when it could not be started.
 bool StartProcess(const std::vector<std::string>& argv);
 bool StartProcess(std::string_view commandLine);
+// Starts argv as StartProcess does, but leaves the child for WaitForProcess:
+// its process id, or -1 when it could not be started.
+int StartProcessToWait(const std::vector<std::string>& argv);
+// Waits for a child of StartProcessToWait to end: its exit code (128 + the
+// signal when a signal ended it), or -1.
+int WaitForProcess(int pid);
 
 // The running program file's full path.
 std::string ProgramPath();
