@@ -4,6 +4,9 @@
 #include "platform/StartProcess.h"
 #include "platform/TextUtil.h"
 
+#include <filesystem>
+#include <system_error>
+
 std::uintptr_t g_hParentWnd = 0;
 int g_nParentTabs = 0;
 
@@ -17,6 +20,17 @@ std::int32_t ReadSwitchValue(const std::vector<std::string>& args, std::size_t i
     std::string copy = platform::TruncateCodePoints(args[i], bufferChars - 1);
     std::string afterFirst = copy.substr(platform::TruncateCodePoints(copy, 1).size());
     return platform::WcstolBase10(afterFirst);
+}
+// The path with its symbolic links resolved as far as it exists, without "."
+// or ".." parts, duplicate or trailing slashes: one form for every spelling.
+std::string ResolvedPath(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+    if (ec) p = std::filesystem::path(path).lexically_normal();
+    std::string s = p.string();
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return s;
 }
 } // namespace
 
@@ -45,8 +59,8 @@ RunMode ClassifyRun(const std::vector<std::string>& args, const std::string& pro
             return s.mode;
         }
     }
-    std::string program = platform::ToUpperUnicode(programPath);
-    std::string folder = platform::ToUpperUnicode(installFolder);
+    std::string program = platform::ToUpperUnicode(ResolvedPath(programPath));
+    std::string folder = platform::ToUpperUnicode(ResolvedPath(installFolder));
     return program.find(folder) != std::string::npos ? RunMode::Installed : RunMode::FirstRun;
 }
 

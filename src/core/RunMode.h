@@ -21,6 +21,9 @@ extern std::uintptr_t g_hParentWnd;
 extern int g_nParentTabs;
 
 // The classification itself: args[0] is the program, the rest its arguments.
+// Without a switch, the program lies in the install folder when its path, upper
+// case, contains the folder's; both are compared resolved (symbolic links of what
+// exists followed) and normalised (no duplicate or trailing slashes).
 RunMode ClassifyRun(const std::vector<std::string>& args, const std::string& programPath,
                     const std::string& installFolder);
 // The classification of this process (its arguments, its program file and the

@@ -1,6 +1,10 @@
 #include "core/RunMode.h"
+#include "core/Paths.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 const std::string kFolder = "/home/u/.local/share/6182/GameLogin";
@@ -49,6 +53,31 @@ TEST(ClassifyRun, SwitchesValuesAndLocation) {
         EXPECT_EQ(ClassifyRun(c.args, c.program, kFolder), c.mode);
         EXPECT_EQ(g_hParentWnd, c.parent);
         EXPECT_EQ(g_nParentTabs, c.tabs);
+    }
+}
+// The installed copy (its path resolved, as /proc/self/exe gives it) is found
+// however $XDG_DATA_HOME spells the way to the install folder.
+TEST(ClassifyRun, InstallFolderComparedResolved) {
+    TempHome home;
+    std::filesystem::create_directories(home.InstallFolder());
+    std::filesystem::create_symlink(home.Root() + "/data", home.Root() + "/link");
+    const std::string program = std::filesystem::canonical(home.InstallFolder()).string() + "/quillet3";
+    struct Case {
+        std::string dataHome;
+        RunMode mode;
+    };
+    const Case cases[] = {
+        {home.Root() + "/data", RunMode::Installed},           {home.Root() + "/data/", RunMode::Installed},
+        {home.Root() + "//data", RunMode::Installed},          {home.Root() + "/data//", RunMode::Installed},
+        {home.Root() + "/./home/../data", RunMode::Installed}, {home.Root() + "/link", RunMode::Installed},
+        {home.Root() + "/link/", RunMode::Installed},          {home.Root() + "/home", RunMode::FirstRun},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataHome);
+        TempHome::Set("XDG_DATA_HOME", c.dataHome);
+        EXPECT_EQ(ClassifyRun({"q"}, program, InstallFolder()), c.mode);
+        EXPECT_EQ(ClassifyRun({"q"}, home.Root() + "/home/Downloads/quillet3", InstallFolder()),
+                  RunMode::FirstRun);
     }
 }
 } // namespace
