@@ -76,7 +76,8 @@ bool WriteShortcut(const std::string& target, const std::string& description, co
     std::string icon = ShortcutIconPath();
     if (WriteIconFile(icon)) entry.icon = icon;
     entry.workingFolder = folder;
-    entry.comment = description;
+    // A comment that repeats the name says nothing (and desktop-file-validate warns).
+    if (description != entry.name) entry.comment = description;
     entry.categories = "Game;";
     bool ok = entry.Write(shortcutPath);
     if (!ok) qCWarning(lcApp) << "cannot write the shortcut" << shortcutPath.c_str();

@@ -15,6 +15,6 @@ bool CreateDesktopShortcut(const std::string& target);
 bool CreateStartMenuShortcut(const std::string& name, const std::string& args, const std::string& target);
 // Writes the shortcut file: named by its file name without ".desktop", starting
 // target with args in target's folder, with the launcher's icon and description
-// (left out when empty) as its comment.
+// as its comment (left out when empty or the same as the name).
 bool WriteShortcut(const std::string& target, const std::string& description, const std::string& shortcutPath,
                    const std::string& args);

@@ -59,7 +59,6 @@ int main(int argc, char** argv) {
     if (!ok) seconds = 5;
     if (seconds > 0) {
         InstallerDialog dialog;
-        dialog.show();
         QTimer::singleShot(0, [] { Note(QStringLiteral("shown ") + Now()); });
         QTimer::singleShot(seconds * 1000, &dialog, &QDialog::reject);
         dialog.exec();
