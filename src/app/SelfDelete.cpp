@@ -26,10 +26,11 @@ std::string SelfDeleteScript(const std::string& program, const std::string& fold
     s += "program=" + ShellQuote(program) + "\n";
     s += "script=" + ShellQuote(script) + "\n";
     // A program file that some process runs cannot be opened for writing ("text
-    // file busy"): wait while that is so.
+    // file busy"): wait while that is so. (With "true", not ":", since a special
+    // built-in whose redirection fails ends the whole script.)
     s += "while [ -e \"$program\" ] || [ -L \"$program\" ]; do\n";
     s += "  sleep 1\n";
-    s += "  if [ -w \"$program\" ] && ! { : >>\"$program\"; } 2>/dev/null; then continue; fi\n";
+    s += "  if [ -w \"$program\" ] && ! { true >>\"$program\"; } 2>/dev/null; then continue; fi\n";
     s += "  rm -f -- \"$program\"\n";
     s += "done\n";
     // The folder only when it is not the root: "/*" must never be emptied.
