@@ -17,5 +17,3 @@ private:
     std::string m_path;
     mutable std::mutex m_mutex;
 };
-
-std::string JsonString(const std::string& s);

@@ -39,6 +39,7 @@ bool CQuillet3App::InitInstance() {
     }
 
     const RunMode mode = ClassifyRun();
+    RemoveUpdateLeftovers();
     using M = RunMode;
     using S = StatisticSelector;
 
@@ -52,8 +53,9 @@ bool CQuillet3App::InitInstance() {
     }
 
     if (mode == M::UpdateRestart) {
-        m_updateAddress = CheckForUpdate(UpdateCheckForm::Forced).address;
-        if (ReplaceProgram(m_updateAddress)) {
+        UpdateCheckResult check = CheckForUpdate(UpdateCheckForm::Forced);
+        m_updateAddress = check.address;
+        if (ReplaceProgram(m_updateAddress, check.publishedKey)) {
             RestartAfterUpdate();
             return false;
         }
@@ -61,7 +63,7 @@ bool CQuillet3App::InitInstance() {
     if (mode == M::FirstRun || mode == M::Shortcut) {
         UpdateCheckResult check = CheckForUpdate(UpdateCheckForm::Automatic);
         m_updateAddress = check.address;
-        if (check.newer && ReplaceProgram(m_updateAddress)) {
+        if (check.newer && ReplaceProgram(m_updateAddress, check.publishedKey)) {
             RestartAfterUpdate();
             return false;
         }

@@ -1,10 +1,13 @@
 #include "app/Quillet3App.h"
 #include "core/RunMode.h"
+#include "web/WebProfile.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     SetProcessArguments(argc, argv);
+    // The engine needs its schemes before the application object exists.
+    RegisterAppScheme();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("6182Orvane"));
     CQuillet3App& app = TheApp();

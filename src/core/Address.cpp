@@ -14,7 +14,10 @@ platform::HttpTarget SplitAddress(std::string_view rest) {
     t.object = platform::TruncateCodePoints(object, 511);
     auto colon = host.find(':');
     if (colon != std::string_view::npos) {
-        t.port = static_cast<std::uint16_t>(platform::WcstolBase10(host.substr(colon + 1)));
+        // wcstol rules: leading digits, the rest ignored. No number, 0 (the system's
+        // "default port") and values outside 1 to 65535 leave the default.
+        std::int32_t port = platform::WcstolBase10(host.substr(colon + 1));
+        if (port >= 1 && port <= 65535) t.port = static_cast<std::uint16_t>(port);
         host = host.substr(0, colon);
     }
     t.host = std::string(host);

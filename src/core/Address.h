@@ -8,7 +8,8 @@
 
 // Splits what follows the scheme: host part up to the first "/" (at most 259
 // characters), the object part after it (at most 511, query included); a ":" in
-// the host part is followed by a decimal port, kept to 16 bits (80 by default).
+// the host part is followed by a decimal port; 80 when it names none, or none in
+// 1 to 65535.
 platform::HttpTarget SplitAddress(std::string_view afterScheme);
 
 // True when the host is one of the domains or a sub-domain of one ("a.b.x.com"

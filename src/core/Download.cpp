@@ -3,25 +3,36 @@
 #include "core/Address.h"
 #include "core/PortalConfig.h"
 #include "platform/HttpClient.h"
+#include "platform/OutputFile.h"
 #include "platform/TextUtil.h"
 
-#include <cstdio>
+#include <QLoggingCategory>
 #include <limits>
 
 namespace {
+Q_LOGGING_CATEGORY(lcDownload, "orvane.download", QtWarningMsg)
+
 constexpr int kMaxRedirects = 5;
-constexpr std::size_t kBlock = 512;
 } // namespace
+
+int DownloadPercent(std::uint64_t received, std::uint64_t total) {
+    if (total == 0) return 100;
+    // received stays below 2^32 (longer bodies are refused), so the product fits.
+    return static_cast<int>(received * 100 / total);
+}
 
 bool DownloadToFile(std::string_view address, const std::string& path, DownloadUse use,
                     const DownloadProgress& progress, const std::atomic<bool>* cancel) {
     const auto& domains = Portal().allowDomains;
-    if (use == DownloadUse::Program && !PassesAllowList(address, domains)) return false;
+    if (use == DownloadUse::Program && !PassesAllowList(address, domains)) {
+        qCDebug(lcDownload) << "refused address" << QByteArray(address.data(), qsizetype(address.size()));
+        return false;
+    }
     platform::HttpTarget target = SplitAddress(
         use == DownloadUse::Program ? address.substr(std::min<std::size_t>(7, address.size())) : address);
 
     for (int hop = 0; hop <= kMaxRedirects; ++hop) {
-        std::FILE* file = nullptr;
+        platform::OutputFile file;
         bool refused = false;
         std::string redirect;
         std::uint64_t expected = 0, total = 0;
@@ -34,32 +45,35 @@ bool DownloadToFile(std::string_view address, const std::string& path, DownloadU
             }
             if (head.status == 404 || !head.contentLength ||
                 *head.contentLength > std::numeric_limits<std::uint32_t>::max()) {
+                qCDebug(lcDownload) << "refused answer: status" << head.status << "length"
+                                    << (head.contentLength ? qint64(*head.contentLength) : -1);
                 refused = true;
                 return false;
             }
             expected = *head.contentLength;
-            file = std::fopen(path.c_str(), "wb");
-            if (!file) refused = true;
-            return file != nullptr;
-        };
-        handlers.onBody = [&](const char* data, std::size_t n) {
-            while (n > 0) {
-                std::size_t block = std::min(n, kBlock);
-                if (std::fwrite(data, 1, block, file) != block) {
-                    writeFailed = true;
-                    return false;
-                }
-                total += block;
-                data += block;
-                n -= block;
-                if (progress) progress(total, expected);
+            if (!file.Open(path)) {
+                qCWarning(lcDownload) << "cannot write" << path.c_str();
+                refused = true;
+                return false;
             }
             return true;
         };
+        handlers.onBody = [&](const char* data, std::size_t n) {
+            if (!file.Write(data, n)) {
+                writeFailed = true;
+                return false;
+            }
+            total += n;
+            if (progress) progress(total, expected);
+            return true;
+        };
         platform::HttpResult r = platform::HttpGet(target, "", &handlers, cancel);
-        if (file) {
-            bool closed = std::fclose(file) == 0;
-            return closed && !writeFailed && !(cancel && *cancel) && total >= expected;
+        if (file.IsOpen()) {
+            bool closed = file.Close();
+            bool ok = closed && !writeFailed && !(cancel && *cancel) && total >= expected;
+            qCDebug(lcDownload) << "saved" << qint64(total) << "of" << qint64(expected) << "bytes to"
+                                << path.c_str() << (ok ? "" : "(failed)") << "error" << r.error;
+            return ok;
         }
         if (refused || redirect.empty() || !r.sent) return false;
         // Followed as the system's HTTP layer follows them; a program download may

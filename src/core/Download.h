@@ -10,11 +10,20 @@ enum class DownloadUse {
     Config,  // the address carries no scheme; no allow-list
     Program, // the first seven characters are skipped; the allow-list applies
 };
+// Called after each piece of the body has been written: the bytes saved so far
+// and the announced Content-Length.
 using DownloadProgress = std::function<void(std::uint64_t received, std::uint64_t total)>;
 
-// Saves the body of a GET to path in blocks of 512 bytes, calling progress after
-// each. True when at least Content-Length bytes were saved; a 404 answer, a
-// missing Content-Length or a refused address fails; a short body fails and
-// leaves the partial file. cancel, when set, ends the download with failure.
+// Saves the body of a GET to path, written in the large pieces the connection
+// delivers. True when at least Content-Length bytes were saved. Fails: a refused
+// address (before any connection), a 404 answer, a missing or ambiguous
+// Content-Length (two that differ), a destination that is not a regular file
+// (a symbolic link there is replaced, never written through), a transfer below
+// 1 KB/s for 60 s, a write error, and cancel being set. A short body fails and
+// leaves the partial file.
 bool DownloadToFile(std::string_view address, const std::string& path, DownloadUse use,
                     const DownloadProgress& progress = {}, const std::atomic<bool>* cancel = nullptr);
+
+// The progress bar's position: received × 100 / total, truncated, in 64 bits (so
+// files beyond 42 MB do not wrap); 100 for an empty body.
+int DownloadPercent(std::uint64_t received, std::uint64_t total);

@@ -8,7 +8,9 @@
 #include <bit>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <mutex>
+#include <optional>
 #include <random>
 
 namespace {
@@ -42,14 +44,27 @@ void WriteLastStart(std::int64_t now) {
 }
 
 // Counter increase: the read and the write happen under one lock, so no start of
-// another process is lost between them.
+// another process is lost between them. The new value is the read one plus one
+// whether or not the write succeeds (no folder yet, a file that cannot be read).
 int IncreaseCounter(const char* key) {
-    std::uint32_t value = 0;
+    auto next = [](const std::optional<std::string>& current) {
+        return static_cast<std::uint32_t>(platform::WcstolBase10(current.value_or("0"))) + 1;
+    };
+    std::optional<std::uint32_t> value;
     Stats().Update(kStatSection, key, [&](const std::optional<std::string>& current) {
-        value = static_cast<std::uint32_t>(platform::WcstolBase10(current.value_or("0"))) + 1;
-        return std::to_string(value);
+        value = next(current);
+        return std::to_string(*value);
     });
-    return static_cast<int>(value);
+    if (!value) value = next(Stats().Find(kStatSection, key));
+    return static_cast<int>(*value);
+}
+
+// A date field of "lstTime" as the C library's struct tm holds it (value - offset),
+// or nullopt when that does not fit its int.
+std::optional<int> TmField(std::string_view text, std::int64_t offset) {
+    std::int64_t v = static_cast<std::int64_t>(platform::WcstolBase10(text)) - offset;
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(v);
 }
 
 } // namespace
@@ -59,17 +74,26 @@ std::int32_t DaysSince(const std::string& lastStart, std::int64_t now) {
     std::tm local{};
     localtime_r(&nowT, &local);
     std::tm then = local;
+    bool placeable = true;
     auto first = lastStart.find('/');
     auto last = lastStart.rfind('/');
     if (first != std::string::npos && first != last) {
-        then.tm_year = platform::WcstolBase10(std::string_view(lastStart).substr(0, first)) - 1900;
-        then.tm_mon =
-            platform::WcstolBase10(std::string_view(lastStart).substr(first + 1, last - first - 1)) - 1;
-        then.tm_mday = platform::WcstolBase10(std::string_view(lastStart).substr(last + 1));
+        std::string_view text(lastStart);
+        auto year = TmField(text.substr(0, first), 1900);
+        auto month = TmField(text.substr(first + 1, last - first - 1), 1);
+        auto day = TmField(text.substr(last + 1), 0);
+        placeable = year && month && day;
+        if (placeable) {
+            then.tm_year = *year;
+            then.tm_mon = *month;
+            then.tm_mday = *day;
+        }
     }
     then.tm_isdst = -1;
-    std::time_t thenT = std::mktime(&then);
-    if (thenT == static_cast<std::time_t>(-1)) thenT = nowT; // not a date mktime can place
+    std::time_t thenT = placeable ? std::mktime(&then) : static_cast<std::time_t>(-1);
+    if (thenT == static_cast<std::time_t>(-1)) thenT = nowT; // not a date mktime can place: today
+    // mktime places no date beyond its int year, about two billion years from 1970,
+    // so the 64-bit difference cannot overflow; the day count is held in 32 bits.
     return static_cast<std::int32_t>((now - static_cast<std::int64_t>(thenT)) / 86400);
 }
 
@@ -94,7 +118,9 @@ int UpdateStatistic(StatisticSelector selector) {
         std::int64_t now = platform::NowSeconds();
         std::int32_t days = DaysSince(KeptLastStart(), now);
         WriteLastStart(now);
-        return static_cast<std::uint32_t>(days) >= 2 ? days - 1 : 0;
+        // In unsigned 32-bit arithmetic, as the day count is treated: no overflow at the lowest value.
+        return static_cast<std::uint32_t>(days) >= 2 ? static_cast<int>(static_cast<std::uint32_t>(days) - 1)
+                                                     : 0;
     }
     case S::Streak: {
         std::int64_t now = platform::NowSeconds();

@@ -1,6 +1,11 @@
 #include "mainwnd/MainWindow.h"
 
-// The main window is not built yet: the launcher ends after its start-up work.
+#include "mainwnd/MainWndLog.h"
+#include "mainwnd/Quillet3Dlg.h"
+
+Q_LOGGING_CATEGORY(lcMainWnd, "orvane.mainwnd", QtWarningMsg)
+
 int RunMainWindow() {
-    return 0;
+    CQuillet3Dlg dlg;
+    return dlg.exec();
 }

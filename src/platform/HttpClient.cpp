@@ -1,5 +1,7 @@
 #include "platform/HttpClient.h"
 
+#include "platform/HttpProxy.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,13 @@
 
 namespace platform {
 namespace {
+
+// A transfer slower than this for that long is given up: a server that drips
+// its answer would otherwise hold the caller for ever.
+std::atomic<long> g_lowSpeedBytes{1024};
+std::atomic<long> g_lowSpeedSeconds{60};
+// Bodies arrive in large pieces; the caller writes each one whole.
+constexpr long kBodyBufferSize = 512 * 1024;
 
 void GlobalInit() {
     static std::once_flag once;
@@ -38,6 +47,7 @@ struct Transfer {
     bool gotStatus = false;
     bool headDelivered = false;
     bool stoppedByUs = false;
+    bool lengthConflict = false; // two Content-Length headers that disagree
 };
 
 bool HeaderIs(std::string_view line, std::string_view name, std::string_view& value) {
@@ -60,6 +70,7 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     if (t->cancel && *t->cancel) return 0;
     if (line.rfind("HTTP/", 0) == 0) { // a new response (after 1xx or a redirect)
         t->head = HttpResponseHead{};
+        t->lengthConflict = false;
         t->gotStatus = true;
         auto sp = line.find(' ');
         if (sp != std::string_view::npos)
@@ -71,7 +82,12 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
         char* end = nullptr;
         std::string v(value);
         unsigned long long len = std::strtoull(v.c_str(), &end, 10);
-        if (!v.empty() && end && *end == '\0') t->head.contentLength = len;
+        bool number =
+            !v.empty() && std::isdigit(static_cast<unsigned char>(v.front())) && end && *end == '\0';
+        if (!number || (t->head.contentLength && *t->head.contentLength != len)) t->lengthConflict = true;
+        t->head.contentLength = len;
+        // The body's length is ambiguous: a download cannot tell when it is complete.
+        if (t->lengthConflict) t->head.contentLength.reset();
     } else if (HeaderIs(line, "Location", value)) {
         t->head.location = std::string(value);
     } else if (line == "\r\n" || line == "\n") {
@@ -132,6 +148,13 @@ HttpResult HttpGet(const HttpTarget& target, std::string_view body, const HttpHa
     }
     std::string url = "http://" + target.host + ":" + std::to_string(target.port) + "/";
     std::string requestTarget = SafeTarget(target.object);
+    // Through a forwarding proxy the request line names the whole address; the
+    // proxy is set here in every case, so libcurl's own reading of the
+    // environment never disagrees with the request line.
+    std::optional<HttpProxy> proxy = ProxyFor(target.host);
+    if (proxy && proxy->forwards)
+        requestTarget = "http://" + target.host +
+                        (target.port == 80 ? "" : ":" + std::to_string(target.port)) + requestTarget;
     Transfer t;
     t.handlers = handlers;
     t.cancel = cancel;
@@ -147,6 +170,7 @@ HttpResult HttpGet(const HttpTarget& target, std::string_view body, const HttpHa
 
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_REQUEST_TARGET, requestTarget.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROXY, proxy ? proxy->url.c_str() : "");
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "ZEZ");
@@ -154,8 +178,9 @@ HttpResult HttpGet(const HttpTarget& target, std::string_view body, const HttpHa
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, g_lowSpeedBytes.load());
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, g_lowSpeedSeconds.load());
+    if (handlers && handlers->onBody) curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kBodyBufferSize);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
@@ -193,6 +218,11 @@ bool CheckConnection(std::string_view address) {
     CURLcode rc = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
     return rc == CURLE_OK;
+}
+
+void SetLowSpeedLimitForTesting(long bytesPerSecond, long seconds) {
+    g_lowSpeedBytes = bytesPerSecond;
+    g_lowSpeedSeconds = seconds;
 }
 
 } // namespace platform

@@ -18,6 +18,7 @@ struct HttpTarget {
 
 struct HttpResponseHead {
     int status = 0;
+    // Missing, not a number, or given twice with different values: nullopt.
     std::optional<std::uint64_t> contentLength;
     std::string location;
 };
@@ -41,11 +42,15 @@ inline constexpr std::string_view kRequestHeaders =
 
 // Sends one GET. Without handlers the response is not read: the call returns once
 // its status line has arrived. cancel, when given, aborts the transfer once set.
+// A transfer that stays below 1 KB/s for 60 s fails.
 HttpResult HttpGet(const HttpTarget& target, std::string_view body, const HttpHandlers* handlers,
                    const std::atomic<bool>* cancel = nullptr);
 
 // The reachability test: true when a TCP connection to the address's host and
 // port (80 by default) can be made within a few seconds.
 bool CheckConnection(std::string_view address);
+
+// Tests: the slowest transfer allowed (bytes per second over a number of seconds).
+void SetLowSpeedLimitForTesting(long bytesPerSecond, long seconds);
 
 } // namespace platform

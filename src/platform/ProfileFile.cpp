@@ -3,10 +3,15 @@
 #include "platform/FileLock.h"
 #include "platform/TextUtil.h"
 
+#include <cctype>
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
+#include <random>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -21,15 +26,38 @@ std::string_view Trim(std::string_view s) {
     return s.substr(b, e - b + 1);
 }
 
-bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
+enum class ReadResult { Read, Missing, Failed };
+
+// Opens only regular files, without blocking: a FIFO or a device at the path
+// would otherwise stop the caller (who may hold the folder lock) for good.
+ReadResult ReadLines(const std::string& path, std::vector<std::string>& lines) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        int flags = ::fcntl(fd, F_GETFL);
+        ok = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
     }
-    return true;
+    std::string text;
+    char buf[8192];
+    while (ok) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (!ok) return ReadResult::Failed;
+    for (std::size_t start = 0; start < text.size();) {
+        auto end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return ReadResult::Read;
 }
 
 // "[name]" lines open a section; returns the section name for such a line.
@@ -83,10 +111,79 @@ std::string Unquote(std::string_view v) {
     return std::string(v);
 }
 
-// Writes the lines to a temporary file beside the target and renames it over the target.
+// Temporary files of a write are named "<file>.tmp.<pid>.<random>" beside the
+// file (older writers used "<file>.tmp.<pid>"). Returns the writer's pid when
+// name is one of them for the file named base.
+std::optional<long> TempWriterOf(std::string_view name, std::string_view base) {
+    std::string prefix = std::string(base) + ".tmp.";
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return std::nullopt;
+    std::string_view rest = name.substr(prefix.size());
+    auto dot = rest.find('.');
+    std::string_view pid = rest.substr(0, dot);
+    if (pid.empty() || pid.size() > 9) return std::nullopt;
+    for (char c : pid)
+        if (c < '0' || c > '9') return std::nullopt;
+    if (dot != std::string_view::npos) {
+        std::string_view tag = rest.substr(dot + 1);
+        if (tag.empty()) return std::nullopt;
+        for (char c : tag)
+            if (!std::isalnum(static_cast<unsigned char>(c))) return std::nullopt;
+    }
+    return std::stol(std::string(pid));
+}
+
+// Removes what writers killed in the middle of a write left behind. Called with
+// the folder lock held, so no live writer of this folder has a temporary file in
+// progress; a file is still kept while its writer lives, unless it is old (a
+// writer in another pid namespace, or a reused pid).
+void RemoveDeadWritersFiles(const std::string& folder, const std::string& base) {
+    constexpr std::time_t kOld = 3600;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::time_t now = std::time(nullptr);
+    while (dirent* e = ::readdir(dir)) {
+        auto pid = TempWriterOf(e->d_name, base);
+        if (!pid) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        bool writerGone = ::kill(static_cast<pid_t>(*pid), 0) != 0 && errno == ESRCH;
+        bool old = now - st.st_mtime > kOld;
+        if (writerGone || old) ::unlinkat(::dirfd(dir), e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+std::string RandomTag() {
+    static const char* chars = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char bytes[10];
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        std::random_device rd;
+        for (auto& b : bytes)
+            b = static_cast<unsigned char>(rd());
+    }
+    std::string tag;
+    for (unsigned char b : bytes)
+        tag += chars[b % 62];
+    return tag;
+}
+
+// Writes the lines to a temporary file beside the target and renames it over the
+// target. The temporary file is created exclusively and never through a link, so
+// nothing placed in the folder beforehand can redirect the write. Called with the
+// folder lock held.
 bool ReplaceFile(const std::string& path, const std::vector<std::string>& lines) {
-    std::string tmp = path + ".tmp." + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    auto slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    RemoveDeadWritersFiles(folder, base);
+
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        tmp = path + ".tmp." + std::to_string(::getpid()) + "." + RandomTag();
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
     std::string text;
     for (const auto& l : lines) {
@@ -107,7 +204,7 @@ bool ReplaceFile(const std::string& path, const std::vector<std::string>& lines)
         left -= static_cast<std::size_t>(n);
     }
     if (ok) ok = ::fdatasync(fd) == 0;
-    ::close(fd);
+    if (::close(fd) != 0) ok = false;
     if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(tmp.c_str());
     return ok;
@@ -117,7 +214,7 @@ bool ReplaceFile(const std::string& path, const std::vector<std::string>& lines)
 
 std::optional<std::string> ProfileFile::Find(std::string_view section, std::string_view key) const {
     std::vector<std::string> lines;
-    if (!ReadLines(m_path, lines)) return std::nullopt;
+    if (ReadLines(m_path, lines) != ReadResult::Read) return std::nullopt;
     auto loc = Locate(lines, section, key);
     if (!loc.keyLine) return std::nullopt;
     return Unquote(KeyValueOf(lines[*loc.keyLine])->second);
@@ -143,7 +240,8 @@ bool ProfileFile::Update(
     FileLock lock(m_path);
     if (!lock.Held()) return false;
     std::vector<std::string> lines;
-    ReadLines(m_path, lines); // a missing file is an empty one
+    // A missing file is an empty one; a file that cannot be read is left as it is.
+    if (ReadLines(m_path, lines) == ReadResult::Failed) return false;
     auto loc = Locate(lines, section, key);
     std::optional<std::string> current;
     if (loc.keyLine) current = Unquote(KeyValueOf(lines[*loc.keyLine])->second);
@@ -170,7 +268,14 @@ bool ProfileFile::DeleteKey(std::string_view section, std::string_view key) {
     FileLock lock(m_path);
     if (!lock.Held()) return false;
     std::vector<std::string> lines;
-    if (!ReadLines(m_path, lines)) return true;
+    switch (ReadLines(m_path, lines)) {
+    case ReadResult::Missing:
+        return true;
+    case ReadResult::Failed:
+        return false;
+    case ReadResult::Read:
+        break;
+    }
     auto loc = Locate(lines, section, key);
     if (!loc.keyLine) return true;
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*loc.keyLine));

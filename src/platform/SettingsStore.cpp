@@ -3,9 +3,12 @@
 #include "platform/ProfileFile.h"
 #include "platform/ShellFolders.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -26,10 +29,15 @@ std::optional<SettingsStore> SettingsStore::Open(const std::string& keyName, boo
     if (std::filesystem::is_regular_file(path, ec)) return SettingsStore(path);
     if (!create) return std::nullopt;
     std::filesystem::create_directories(Folder(), ec);
-    if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
-        std::fclose(f);
+    // Only a new, empty file is made here: whatever else lies at the path (a link,
+    // a FIFO, a folder) is neither followed nor opened, and the key cannot be opened.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd >= 0) {
+        ::close(fd);
         return SettingsStore(path);
     }
+    if (errno == EEXIST && std::filesystem::is_regular_file(path, ec))
+        return SettingsStore(path); // made meanwhile
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <mutex>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -83,9 +84,34 @@ std::string QuoteArgument(std::string_view arg) {
 }
 
 namespace {
-// Spawns argv as StartProcess describes; the child's pid, or -1.
-pid_t Spawn(const std::vector<std::string>& argv) {
-    if (argv.empty() || argv[0].empty()) return -1;
+
+class Child : public ChildHandle {
+public:
+    explicit Child(pid_t pid) : m_pid(pid) {}
+    int Pid() const override { return m_pid; }
+    bool Running() const override {
+        std::lock_guard<std::mutex> l(m_mutex);
+        return !m_exited;
+    }
+    void Terminate() override {
+        // The child stays a zombie until Reaped() ran, so the pid cannot name another
+        // process while the flag says it runs.
+        std::lock_guard<std::mutex> l(m_mutex);
+        if (!m_exited) ::kill(m_pid, SIGKILL);
+    }
+    void Reaped() {
+        std::lock_guard<std::mutex> l(m_mutex);
+        m_exited = true;
+    }
+
+private:
+    pid_t m_pid;
+    mutable std::mutex m_mutex;
+    bool m_exited = false;
+};
+
+std::shared_ptr<Child> Spawn(const std::vector<std::string>& argv) {
+    if (argv.empty() || argv[0].empty()) return nullptr;
     std::vector<char*> args;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -116,42 +142,62 @@ pid_t Spawn(const std::vector<std::string>& argv) {
     }).join();
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-} // namespace
+    if (rc != 0) return nullptr;
 
-bool StartProcess(const std::vector<std::string>& argv) {
-    pid_t pid = Spawn(argv);
-    if (pid < 0) return false;
-    std::thread([pid] {
+    auto child = std::make_shared<Child>(pid);
+    std::thread([child, pid] {
+        siginfo_t info{};
+        while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+        }
+        child->Reaped();
         int status;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }).detach();
-    return true;
+    return child;
 }
 
-int StartProcessToWait(const std::vector<std::string>& argv) {
+} // namespace
+
+bool StartProcess(const std::vector<std::string>& argv) {
+    return Spawn(argv) != nullptr;
+}
+
+std::shared_ptr<ChildHandle> StartChild(const std::vector<std::string>& argv) {
     return Spawn(argv);
-}
-
-int WaitForProcess(int pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 bool StartProcess(std::string_view commandLine) {
     return StartProcess(SplitCommandLine(commandLine));
 }
 
-std::string ProgramPath() {
+namespace {
+std::string ReadProgramLink() {
     char buf[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return {};
     return std::string(buf, static_cast<std::size_t>(n));
+}
+
+// The link follows renames of the running file: once an update has moved it
+// aside, it names the old file. The path is taken while the process starts,
+// before main runs, and kept.
+std::mutex g_programPathMutex;
+std::string& NotedProgramPath() {
+    static std::string path = ReadProgramLink();
+    return path;
+}
+[[maybe_unused]] const bool g_programPathNoted = !NotedProgramPath().empty();
+} // namespace
+
+std::string ProgramPath() {
+    std::lock_guard<std::mutex> l(g_programPathMutex);
+    return NotedProgramPath();
+}
+
+void SetProgramPathForTesting(const std::string& path) {
+    std::lock_guard<std::mutex> l(g_programPathMutex);
+    NotedProgramPath() = path.empty() ? ReadProgramLink() : path;
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 // Starting programs: detached, at the lowest priority, inheriting no descriptors.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,14 +18,23 @@ std::string QuoteArgument(std::string_view arg);
 // nice 19 and is reaped in the background. False when it could not be started.
 bool StartProcess(const std::vector<std::string>& argv);
 bool StartProcess(std::string_view commandLine);
-// Starts argv as StartProcess does, but leaves the child for WaitForProcess:
-// its process id, or -1 when it could not be started.
-int StartProcessToWait(const std::vector<std::string>& argv);
-// Waits for a child of StartProcessToWait to end: its exit code (128 + the
-// signal when a signal ended it), or -1.
-int WaitForProcess(int pid);
 
-// The running program file's full path.
+// A started child that the caller keeps: whether it still runs, and ending it.
+class ChildHandle {
+public:
+    virtual ~ChildHandle() = default;
+    virtual int Pid() const = 0;
+    virtual bool Running() const = 0;
+    // Ends the child at once (SIGKILL), unless it has ended already.
+    virtual void Terminate() = 0;
+};
+// As StartProcess, keeping a handle; null when the child could not be started.
+std::shared_ptr<ChildHandle> StartChild(const std::vector<std::string>& argv);
+
+// The running program file's full path, as it was when the process started
+// (renaming the running file does not change it).
 std::string ProgramPath();
+// Tests: stand in another path for the program file; empty returns to the real one.
+void SetProgramPathForTesting(const std::string& path);
 
 } // namespace platform

@@ -1,6 +1,84 @@
 #include "update/ReplaceProgram.h"
 
-// The update download is not built yet: nothing is replaced.
-bool ReplaceProgram(const std::string&) {
-    return false;
+#include "core/Paths.h"
+#include "platform/StartProcess.h"
+#include "update/PrgsDlg.h"
+#include "update/UpdateLog.h"
+#include "update/VersionKey.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+const char* kNewName = "NewOrvn.exe";
+const char* kOldName = "OldOrvn.exe";
+
+// A copy of the running program under oldFile: a second name for the same file
+// where the file system allows it, else a copy of its bytes.
+bool KeepOldProgram(const std::string& current, const std::string& oldFile) {
+    std::error_code ec;
+    fs::remove(oldFile, ec);
+    fs::create_hard_link(current, oldFile, ec);
+    if (!ec) return true;
+    return fs::copy_file(current, oldFile, fs::copy_options::overwrite_existing, ec) && !ec;
+}
+} // namespace
+
+bool SwapProgramFile(const std::string& current, const std::string& newFile, const std::string& oldFile) {
+    std::error_code ec;
+    const fs::file_status now = fs::status(current, ec);
+    if (ec || !fs::is_regular_file(now) || !fs::is_regular_file(fs::symlink_status(newFile, ec))) {
+        qCWarning(lcUpdate) << "nothing to swap:" << current.c_str() << newFile.c_str();
+        return false;
+    }
+    fs::permissions(newFile, now.permissions(), fs::perm_options::replace, ec);
+    if (ec) {
+        qCWarning(lcUpdate) << "cannot make the new program runnable:" << ec.message().c_str();
+        return false;
+    }
+    // The old program is kept beside the new one until the next start; without
+    // that copy the swap still goes on, since the rename alone is complete.
+    if (!KeepOldProgram(current, oldFile))
+        qCWarning(lcUpdate) << "cannot keep the old program as" << oldFile.c_str();
+    fs::rename(newFile, current, ec);
+    if (ec) {
+        qCWarning(lcUpdate) << "cannot move the new program into place:" << ec.message().c_str();
+        std::error_code ignored;
+        fs::remove(oldFile, ignored);
+        return false;
+    }
+    return true;
+}
+
+bool ReplaceProgram(const std::string& address, const std::string& publishedKey) {
+    std::string newFile, oldFile;
+    if (!MakeModulePath(kNewName, newFile) || !MakeModulePath(kOldName, oldFile)) return false;
+
+    CPrgsDlg dlg;
+    dlg.m_url = address;
+    dlg.m_path = newFile;
+    const int result = dlg.DoModal();
+
+    std::error_code ec;
+    bool swapped = false;
+    if (result == CDlgEx::IDOK) {
+        std::string md5;
+        if (!FileMd5Hex(newFile, md5) || !KeyNamesFile(publishedKey, md5)) {
+            qCWarning(lcUpdate).nospace()
+                << "the downloaded file (MD5 " << md5.c_str() << ") does not match the published key \""
+                << publishedKey.c_str() << "\"; it is not installed";
+        } else {
+            swapped = SwapProgramFile(platform::ProgramPath(), newFile, oldFile);
+        }
+    }
+    if (!swapped) fs::remove(newFile, ec);
+    return swapped;
+}
+
+void RemoveUpdateLeftovers() {
+    std::string oldFile;
+    if (!MakeModulePath(kOldName, oldFile)) return;
+    std::error_code ec;
+    fs::remove(oldFile, ec);
 }

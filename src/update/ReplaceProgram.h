@@ -1,5 +1,20 @@
 #pragma once
+// Downloading the published program file and swapping it in for the running one.
 #include <string>
-// Downloads the program file at address and moves it into place; true when the
-// new file is in place.
-bool ReplaceProgram(const std::string& address);
+
+// Downloads the file at address to "NewOrvn.exe" beside the program while the
+// progress dialog is shown, checks that publishedKey names the downloaded file
+// (KeyNamesFile), and swaps it in at the program path. True when the new file is
+// in place; otherwise the download is removed and the program file is untouched.
+bool ReplaceProgram(const std::string& address, const std::string& publishedKey);
+
+// Puts newFile at current and keeps what was there as oldFile. The new file
+// takes the permission bits of the current one (so it stays executable), and
+// it replaces the current file in one atomic rename, so the program path holds
+// a runnable program at every moment. False when the swap failed: the program
+// file is then as it was, oldFile is gone and newFile is left for the caller.
+bool SwapProgramFile(const std::string& current, const std::string& newFile, const std::string& oldFile);
+
+// Removes what an earlier update left beside the program ("OldOrvn.exe"); run
+// once at start.
+void RemoveUpdateLeftovers();

@@ -1,6 +1,70 @@
 #include "update/UpdateCheck.h"
 
-// The update check is not built yet: it always answers that no newer program exists.
-UpdateCheckResult CheckForUpdate(UpdateCheckForm) {
-    return {};
+#include "core/Constants.h"
+#include "core/Download.h"
+#include "core/Paths.h"
+#include "core/PortalConfig.h"
+#include "core/RunMode.h"
+#include "core/Statistics.h"
+#include "platform/ProfileFile.h"
+#include "platform/StartProcess.h"
+#include "platform/TextUtil.h"
+#include "update/UpdateLog.h"
+#include "update/VersionKey.h"
+
+#include <filesystem>
+
+namespace {
+constexpr std::size_t kKeyBuffer = 64;
+constexpr std::size_t kAddressBuffer = 512;
+} // namespace
+
+bool FetchUpdateConfig(std::string& publishedKey, std::string& address) {
+    publishedKey.clear();
+    std::string path;
+    if (!MakeModulePath("ConfigOrvn.htm", path)) return false;
+    std::error_code ec;
+    if (!DownloadToFile(Portal().statHost + "/update/ConfigOrvn.htm", path, DownloadUse::Config)) {
+        std::filesystem::remove(path, ec); // a partial answer is of no use
+        return false;
+    }
+    platform::ProfileFile config(path);
+    publishedKey = config.GetString("VerKey", "Orvn", "", kKeyBuffer);
+    address = config.GetString("VerKey", "UpdAddr", "", kAddressBuffer);
+    std::filesystem::remove(path, ec);
+    return true;
+}
+
+UpdateCheckResult CheckForUpdate(UpdateCheckForm form) {
+    if (form == UpdateCheckForm::Automatic) {
+        switch (ClassifyRun()) {
+        case RunMode::FirstRun:
+        case RunMode::WebPortal:
+        case RunMode::Uninstall:
+        case RunMode::NewGameWindow:
+            return {};
+        default:
+            break;
+        }
+        if (!IsAutoCheckDue()) {
+            qCDebug(lcUpdate) << "automatic check not due today";
+            return {};
+        }
+    }
+    UpdateCheckResult result;
+    if (!FetchUpdateConfig(result.publishedKey, result.address)) {
+        qCDebug(lcUpdate) << "no update configuration";
+        return result;
+    }
+    if (result.publishedKey.empty()) return result;
+    std::string md5;
+    if (!FileMd5Hex(platform::ProgramPath(), md5)) {
+        qCWarning(lcUpdate) << "cannot read the program file" << platform::ProgramPath().c_str();
+        return result;
+    }
+    const std::string local = LocalVersionKey(md5, kAppVersion);
+    result.newer = !platform::EqualsNoCase(result.publishedKey, local);
+    qCDebug(lcUpdate) << "published key" << result.publishedKey.c_str() << "local key" << local.c_str()
+                      << (result.newer ? "differ" : "equal");
+    return result;
 }

@@ -5,8 +5,17 @@
 enum class UpdateCheckForm { Automatic, Forced };
 
 struct UpdateCheckResult {
-    bool newer = false;  // the published program file differs from the running one
-    std::string address; // its download address ("UpdAddr"), empty when none is published
+    bool newer = false;       // the published program file differs from the running one
+    std::string address;      // its download address ("UpdAddr"), empty when none is published
+    std::string publishedKey; // the key the portal gives for it ("Orvn"), empty when none
 };
 
+// The automatic form answers no at once in run modes 0, 1, 4 and 6 and on days
+// when IsAutoCheckDue() says no; the forced form always asks the portal. Any
+// failure (no answer, no key, an unreadable program file) answers no.
 UpdateCheckResult CheckForUpdate(UpdateCheckForm form);
+
+// Fetches "/update/ConfigOrvn.htm" from the statistics server into the program
+// folder, reads [VerKey] "Orvn" (at most 63 characters) and "UpdAddr" (at most
+// 511) and removes the file. False when it could not be fetched completely.
+bool FetchUpdateConfig(std::string& publishedKey, std::string& address);

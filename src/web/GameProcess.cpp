@@ -1,5 +1,10 @@
 #include "web/GameProcess.h"
 
+#include "web/MainFrame.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
 // The pages are not built yet.
 bool InitWebEngine() {
     return true;
@@ -13,7 +18,13 @@ DlgResult RunLoginBackground() {
 // There is no main window to tell yet.
 void PostCloseToMainWindow(std::uintptr_t) {}
 
-// Without a game window the process ends.
 bool CreateGameWindow() {
-    return false;
+    auto* frame = new CMainFrame;
+    if (!frame->Create()) {
+        delete frame;
+        return false;
+    }
+    // The view goes before the engine and the application object do.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [f = QPointer<CMainFrame>(frame)] { delete f; });
+    return true;
 }

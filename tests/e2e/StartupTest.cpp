@@ -1,6 +1,7 @@
 // Real launcher processes against the local portal under Xvfb.
 #include "platform/ProfileFile.h"
 #include "support/Desktop.h"
+#include "support/LauncherProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,27 @@ protected:
         ASSERT_NE(portal->Port(), 0) << "the portal did not start";
         logStart = portal->LogLines().size();
     }
-    // Requests the portal received since the test began.
+    void TearDown() override {
+        for (auto& p : programs)
+            LauncherProbe(*desktop).KillAll(p);
+    }
+    // Reports the portal received since the test began (not the login page's requests).
     std::vector<std::string> NewRequests() const {
         auto all = portal->LogLines();
-        return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(logStart), all.end());
+        std::vector<std::string> out;
+        for (auto it = all.begin() + static_cast<std::ptrdiff_t>(logStart); it != all.end(); ++it)
+            for (const char* path : {"/install.htm", "/active.htm", "/uninstall.htm", "/login.htm"})
+                if (it->find(std::string("\"path\":\"") + path + "\"") != std::string::npos)
+                    out.push_back(*it);
+        return out;
     }
+    // The main window opens: its first game-tab process is ended, as a login given up.
+    void EndAtMainWindow(const std::string& program, ChildProcess& launcher) {
+        programs.push_back(program);
+        ASSERT_TRUE(LauncherProbe(*desktop).EndAtMainWindow(program, 20s)) << "no main window";
+        ASSERT_EQ(launcher.Wait(20s), 0);
+    }
+    std::vector<std::string> programs;
     static std::string Stat(const LauncherHome& h, const char* key) {
         return platform::ProfileFile(h.StatisticPath()).GetString("Orvn", key, "-");
     }
@@ -79,7 +96,7 @@ TEST_F(StartupTest, InstalledCopyUpdatesStatisticsAndSendsActivation) {
                         "[Orvn]\r\nlstTime=" + DateDaysAgo(3) +
                             "\r\nweekdays=5\r\nkeepdays=6\r\nGame=2\r\nShortKey=0,121\r\n");
     auto launcher = home.Run(installed, {});
-    ASSERT_EQ(launcher->Wait(20s), 0);
+    EndAtMainWindow(installed, *launcher);
 
     auto requests = NewRequests();
     ASSERT_EQ(requests.size(), 1u);
@@ -103,7 +120,7 @@ TEST_F(StartupTest, FirstEverStartFromInstallFolderReportsFirstValues) {
     LauncherHome home(*desktop, *portal);
     std::string installed = home.InstallCopy();
     auto launcher = home.Run(installed, {});
-    ASSERT_EQ(launcher->Wait(20s), 0);
+    EndAtMainWindow(installed, *launcher);
     auto requests = NewRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_NE(requests[0].find("count=1&apartdays=0&keepdays=1&weekdays=1\""), std::string::npos)

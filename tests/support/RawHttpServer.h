@@ -1,9 +1,12 @@
 #pragma once
 // A one-thread HTTP server on 127.0.0.1 that records the raw bytes of each
 // request and answers with a canned response, written byte for byte as given
-// (so a test can leave out Content-Length or send a short body).
+// (so a test can leave out Content-Length or send a short body). SetPace sends
+// the body in pieces with a pause between them.
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <netinet/in.h>
 #include <string>
@@ -41,6 +44,13 @@ public:
         std::lock_guard<std::mutex> l(m_mutex);
         m_response = std::move(r);
     }
+    // The body (what follows the header block) goes out `bytes` at a time, `every`
+    // apart; 0 bytes sends it at once.
+    void SetPace(std::size_t bytes, std::chrono::milliseconds every) {
+        std::lock_guard<std::mutex> l(m_mutex);
+        m_paceBytes = bytes;
+        m_paceEvery = every;
+    }
     std::vector<std::string> Requests() {
         std::lock_guard<std::mutex> l(m_mutex);
         return m_requests;
@@ -59,14 +69,25 @@ private:
                 req.append(buf, static_cast<std::size_t>(n));
             }
             std::string response;
+            std::size_t paceBytes = 0;
+            std::chrono::milliseconds paceEvery{0};
             {
                 std::lock_guard<std::mutex> l(m_mutex);
                 m_requests.push_back(req);
                 response = m_response;
+                paceBytes = m_paceBytes;
+                paceEvery = m_paceEvery;
             }
+            std::size_t headEnd = response.find("\r\n\r\n");
             std::size_t off = 0;
-            while (off < response.size()) {
-                ssize_t n = ::send(c, response.data() + off, response.size() - off, MSG_NOSIGNAL);
+            while (off < response.size() && !m_stop) {
+                std::size_t end = response.size();
+                if (paceBytes > 0 && headEnd != std::string::npos) {
+                    std::size_t bodyStart = headEnd + 4;
+                    end = off < bodyStart ? bodyStart : std::min(response.size(), off + paceBytes);
+                    if (off >= bodyStart) std::this_thread::sleep_for(paceEvery);
+                }
+                ssize_t n = ::send(c, response.data() + off, end - off, MSG_NOSIGNAL);
                 if (n <= 0) break;
                 off += static_cast<std::size_t>(n);
             }
@@ -78,6 +99,8 @@ private:
     }
 
     std::string m_response;
+    std::size_t m_paceBytes = 0;
+    std::chrono::milliseconds m_paceEvery{0};
     int m_fd = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};

@@ -16,11 +16,19 @@ TEST(SplitAddress, HostPortAndObject) {
          "active.htm?tag=orvn&ver=3.0.0.1"},
         {"host:8080/path", "host", 8080, "path"},
         {"host:8080x/path", "host", 8080, "path"}, // text after the port's digits is ignored
-        {"host:70000/p", "host", 70000 & 0xFFFF, "p"},
+        {"host:65535/p", "host", 65535, "p"},
+        // No port, none in range, or 0 (the default port): 80.
+        {"host:/p", "host", 80, "p"},
+        {"host:abc/x", "host", 80, "x"},
+        {"host:0/x", "host", 80, "x"},
+        {"host:65536/x", "host", 80, "x"},
+        {"host:70000/p", "host", 80, "p"},
+        {"host:-8080/x", "host", 80, "x"},
+        {"host:99999999999/x", "host", 80, "x"},
+        {"host:", "host", 80, ""},
         {"host", "host", 80, ""},
         {"host/", "host", 80, ""},
         {"host/a/b/c", "host", 80, "a/b/c"},
-        {"host:/p", "host", 0, "p"},
         {std::string(300, 'h') + "/p", std::string(259, 'h'), 80, "p"},
         {"h/" + std::string(600, 'o'), "h", 80, std::string(511, 'o')},
     };

@@ -2,6 +2,7 @@
 #include "core/HttpRequest.h"
 #include "core/PortalConfig.h"
 #include "core/Reports.h"
+#include "platform/HttpClient.h"
 #include "support/RawHttpServer.h"
 #include "support/TempHome.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -34,22 +36,115 @@ std::string Local(const RawHttpServer& s, const std::string& object) {
     return "127.0.0.1:" + std::to_string(s.Port()) + "/" + object;
 }
 
+// The request line and the whole header block: names, values, order, the blank
+// after "zh-cn", and nothing else.
+// A forward proxy is also asked to keep the connection (libcurl's header, as the
+// system's HTTP layer sends it too).
+std::string RequestForm(const std::string& target, const std::string& host, bool viaProxy = false) {
+    return "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nUser-Agent: ZEZ\r\n" +
+           (viaProxy ? "Proxy-Connection: Keep-Alive\r\n" : "") +
+           "Accept-Language: zh-cn \r\nContent-Type: application/x-www-form-urlencoded\r\n\r\n";
+}
+
 TEST(HttpGetRequest, SendsTheOneRequestFormByteForByte) {
     RawHttpServer server;
     ASSERT_TRUE(HttpGetRequest("http://" + Local(server, "active.htm?tag=web6182&ver=3.0.0.1&count=5"), ""));
     EXPECT_EQ(LastRequestError(), 0);
     auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
-    const std::string& r = requests[0];
-    EXPECT_EQ(r.substr(0, r.find("\r\n")), "GET /active.htm?tag=web6182&ver=3.0.0.1&count=5 HTTP/1.1");
-    EXPECT_NE(r.find("\r\nUser-Agent: ZEZ\r\n"), std::string::npos) << r;
-    EXPECT_NE(r.find("\r\nAccept-Language: zh-cn \r\nContent-Type: application/x-www-form-urlencoded\r\n"),
-              std::string::npos)
-        << r;
-    EXPECT_NE(r.find("\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"), std::string::npos)
-        << r;
-    EXPECT_EQ(r.find("Accept: "), std::string::npos) << r; // no accept types
-    EXPECT_EQ(r.find("Cookie"), std::string::npos) << r;
+    EXPECT_EQ(requests[0], RequestForm("/active.htm?tag=web6182&ver=3.0.0.1&count=5",
+                                       "127.0.0.1:" + std::to_string(server.Port())));
+}
+
+// Sets the proxy variables of a case for its lifetime, every other one unset;
+// restores them afterwards.
+class ProxyEnvironment {
+public:
+    explicit ProxyEnvironment(const std::vector<std::pair<const char*, std::string>>& values) {
+        for (const char* n : kNames) {
+            if (const char* v = std::getenv(n)) m_saved.emplace_back(n, v);
+            ::unsetenv(n);
+        }
+        for (const auto& [n, v] : values)
+            ::setenv(n, v.c_str(), 1);
+    }
+    ~ProxyEnvironment() {
+        for (const char* n : kNames)
+            ::unsetenv(n);
+        for (const auto& [n, v] : m_saved)
+            ::setenv(n, v.c_str(), 1);
+    }
+
+private:
+    static constexpr const char* kNames[] = {"http_proxy", "HTTP_PROXY", "all_proxy",
+                                             "ALL_PROXY",  "no_proxy",   "NO_PROXY"};
+    std::vector<std::pair<const char*, std::string>> m_saved;
+};
+
+// A forward proxy gets the absolute form of the address; a request that no proxy
+// applies to goes to the server itself with the target as written.
+TEST(HttpGetRequest, ThroughAProxyTheRequestLineNamesTheWholeAddress) {
+    RawHttpServer proxy, origin;
+    const std::string viaProxy = "http://127.0.0.1:" + std::to_string(proxy.Port());
+    const std::string originHost = "127.0.0.1:" + std::to_string(origin.Port());
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> env;
+        std::string address;
+        bool toProxy;
+        std::string target, host;
+    };
+    const Case cases[] = {
+        {"no proxy", {}, "http://" + originHost + "/active.htm?x=1", false, "/active.htm?x=1", originHost},
+        {"http_proxy",
+         {{"http_proxy", viaProxy}},
+         "http://stat.example/active.htm?tag=orvn&count=1",
+         true,
+         "http://stat.example/active.htm?tag=orvn&count=1",
+         "stat.example"},
+        {"HTTP_PROXY without a scheme, a port named",
+         {{"HTTP_PROXY", viaProxy.substr(7)}},
+         "http://stat.example:8080/a?b=c d",
+         true,
+         "http://stat.example:8080/a?b=c%20d",
+         "stat.example:8080"},
+        {"no_proxy names another domain",
+         {{"http_proxy", viaProxy}, {"no_proxy", "localhost,.example.org"}},
+         "http://stat.example/x",
+         true,
+         "http://stat.example/x",
+         "stat.example"},
+        {"no_proxy names the host",
+         {{"http_proxy", viaProxy}, {"no_proxy", "localhost, 127.0.0.1"}},
+         "http://" + originHost + "/x",
+         false,
+         "/x",
+         originHost},
+        {"NO_PROXY names its range",
+         {{"http_proxy", viaProxy}, {"NO_PROXY", "127.0.0.0/8"}},
+         "http://" + originHost + "/y",
+         false,
+         "/y",
+         originHost},
+        {"no_proxy *",
+         {{"http_proxy", viaProxy}, {"no_proxy", "*"}},
+         "http://" + originHost + "/z",
+         false,
+         "/z",
+         originHost},
+    };
+    std::size_t atProxy = 0, atOrigin = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProxyEnvironment env(c.env);
+        EXPECT_TRUE(HttpGetRequest(c.address, ""));
+        auto requests = c.toProxy ? proxy.Requests() : origin.Requests();
+        std::size_t& seen = c.toProxy ? atProxy : atOrigin;
+        ASSERT_EQ(requests.size(), seen + 1);
+        EXPECT_EQ(requests[seen], RequestForm(c.target, c.host, c.toProxy));
+        ++seen;
+        EXPECT_EQ(proxy.Requests().size() + origin.Requests().size(), atProxy + atOrigin);
+    }
 }
 
 TEST(HttpGetRequest, SchemeHostAndPortRules) {
@@ -179,6 +274,17 @@ TEST_F(DownloadTest, StatusAndLengthDecideSuccess) {
         {"no Content-Length", Response("200 OK", body, false), false, std::string::npos},
         {"short body", Response("200 OK", body, true, 4000), false, 1500},
         {"empty body", Response("200 OK", ""), true, 0},
+        {"two equal Content-Lengths",
+         "HTTP/1.1 200 OK\r\nContent-Length: 1500\r\nContent-Length: 1500\r\nConnection: close\r\n\r\n" +
+             body,
+         true, 1500},
+        {"two different Content-Lengths",
+         "HTTP/1.1 200 OK\r\nContent-Length: 1500\r\nContent-Length: 1400\r\nConnection: close\r\n\r\n" +
+             body,
+         false, std::string::npos},
+        {"Content-Length not a number",
+         "HTTP/1.1 200 OK\r\nContent-Length: 15x\r\nConnection: close\r\n\r\n" + body, false,
+         std::string::npos},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,7 +304,54 @@ TEST_F(DownloadTest, StatusAndLengthDecideSuccess) {
     EXPECT_EQ(TempHome::ReadFile(path), "abc");
 }
 
-TEST_F(DownloadTest, ProgramDownloadInBlocksWithinTheAllowList) {
+TEST_F(DownloadTest, TransfersBelowTheLowestSpeedFail) {
+    platform::SetLowSpeedLimitForTesting(1024, 2); // 1 KB/s, over 2 s instead of 60
+    struct Case {
+        const char* name;
+        std::size_t bytes; // per 100 ms
+        bool ok;
+    };
+    const Case cases[] = {{"a byte at a time", 1, false}, {"3 KB/s", 300, true}};
+    const std::string body = Body(9000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawHttpServer server(Response("200 OK", body));
+        server.SetPace(c.bytes, std::chrono::milliseconds(100));
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(DownloadToFile(Local(server, "x"), path, DownloadUse::Config), c.ok);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    }
+    platform::SetLowSpeedLimitForTesting(1024, 60);
+}
+
+TEST_F(DownloadTest, DestinationLinksAreReplacedAndOddFilesRefused) {
+    const std::string victim = home.Root() + "/victim";
+    TempHome::WriteFile(victim, "keep me");
+    RawHttpServer server(Response("200 OK", "new body"));
+    // A link to a file, and a link to nothing (where a write through it would create the file).
+    for (const std::string& target : {victim, home.Root() + "/nowhere"}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove(path);
+        std::filesystem::create_symlink(target, path);
+        ASSERT_TRUE(DownloadToFile(Local(server, "x"), path, DownloadUse::Config));
+        EXPECT_FALSE(std::filesystem::is_symlink(path));
+        EXPECT_EQ(TempHome::ReadFile(path), "new body");
+    }
+    EXPECT_EQ(TempHome::ReadFile(victim), "keep me");
+    EXPECT_FALSE(std::filesystem::exists(home.Root() + "/nowhere"));
+
+    // A FIFO nobody reads, and a folder: the download fails at once and leaves them.
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_FALSE(DownloadToFile(Local(server, "x"), path, DownloadUse::Config));
+    EXPECT_EQ(std::filesystem::status(path).type(), std::filesystem::file_type::fifo);
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_FALSE(DownloadToFile(Local(server, "x"), path, DownloadUse::Config));
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+TEST_F(DownloadTest, ProgramDownloadReportsEachPieceWithinTheAllowList) {
     const std::string body = Body(1300);
     RawHttpServer server(Response("200 OK", body));
     std::vector<std::uint64_t> steps;
@@ -206,13 +359,13 @@ TEST_F(DownloadTest, ProgramDownloadInBlocksWithinTheAllowList) {
         EXPECT_EQ(total, 1300u);
         steps.push_back(received);
     };
+    server.SetPace(512, std::chrono::milliseconds(50));
     ASSERT_TRUE(
         DownloadToFile("http://" + Local(server, "NewOrvn.exe"), path, DownloadUse::Program, progress));
     EXPECT_EQ(TempHome::ReadFile(path), body);
-    ASSERT_FALSE(steps.empty());
-    EXPECT_EQ(steps.back(), 1300u);
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        EXPECT_EQ(steps[i] - (i ? steps[i - 1] : 0), i + 1 < steps.size() ? 512u : (1300u - 1) % 512 + 1);
+    // After each piece that arrived: 512, 1024, then the whole body.
+    EXPECT_EQ(steps, (std::vector<std::uint64_t>{512, 1024, 1300}));
+    server.SetPace(0, {});
     // The first seven characters are skipped without a look.
     EXPECT_TRUE(DownloadToFile("xxxx://" + Local(server, "NewOrvn.exe"), path, DownloadUse::Program));
 

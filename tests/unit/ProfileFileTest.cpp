@@ -1,9 +1,17 @@
 #include "platform/ProfileFile.h"
+#include "platform/SettingsStore.h"
+#include "support/Forked.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -76,6 +84,154 @@ TEST(ProfileFile, ConcurrentProcessesLoseNothing) {
     EXPECT_EQ(f.GetInt("Orvn", "Game", 0), kProcesses * kRounds);
     for (int p = 0; p < kProcesses; ++p)
         EXPECT_EQ(f.GetInt("Orvn", "p" + std::to_string(p), -1), kRounds - 1);
+}
+
+// Temporary files of writes to path that are still in its folder.
+std::vector<std::string> TempFilesOf(const std::string& path) {
+    std::filesystem::path p(path);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(p.parent_path()))
+        if (e.path().filename().string().rfind(p.filename().string() + ".tmp.", 0) == 0)
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
+// Something that is not a readable regular file at the path of the statistics
+// file and of a settings key: reading gives the default, writing fails, and
+// what is there stays as it is. (The unreadable file is tried as an unprivileged
+// user in a folder that user may write, so only the read can stop the write.)
+TEST(ProfileFile, AFileThatCannotBeReadIsLeftAsItIs) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool asNobody;
+    };
+    const std::string kText = "[Orvn]\r\nGame=41\r\nInst=2\r\n";
+    const std::string kKeyText = "[Values]\r\nv=dword:7\r\n";
+    const Case cases[] = {
+        {"no read permission",
+         [&](const std::string& p) {
+             TempHome::WriteFile(p, p.ends_with(".key") ? kKeyText : kText);
+             ::chmod(p.c_str(), 0200);
+         },
+         true},
+        {"FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0666); }, false},
+        {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        std::string folder = platform::SettingsStore::Folder();
+        std::filesystem::create_directories(folder);
+        ::chmod(home.Root().c_str(), 0711);
+        ::chmod(folder.c_str(), 0777);
+        std::string ini = folder + "/Statistic.ini", key = folder + "/Orvn.key";
+        c.make(ini);
+        c.make(key);
+        int failures = Forked::Run(
+            [&] {
+                platform::ProfileFile f(ini);
+                int n = 0;
+                n += f.GetString("Orvn", "Game", "dflt") != "dflt";
+                n += f.GetInt("Orvn", "Game", -5) != -5;
+                n += f.WriteString("Orvn", "Game", "42");
+                n += f.DeleteKey("Orvn", "Inst");
+                n += f.Update("Orvn", "Game", [](const auto&) { return std::string("43"); });
+                auto store = platform::SettingsStore::Open("Orvn", true);
+                n += store && store->SetDword("v", 8);
+                n += store && store->GetDword("v").has_value();
+                return n;
+            },
+            c.asNobody);
+        EXPECT_EQ(failures, 0);
+        EXPECT_TRUE(TempFilesOf(ini).empty());
+        EXPECT_TRUE(TempFilesOf(key).empty());
+        for (const auto& p : {ini, key}) {
+            auto type = std::filesystem::symlink_status(p).type();
+            if (c.asNobody) {
+                EXPECT_EQ(type, std::filesystem::file_type::regular);
+                EXPECT_EQ(TempHome::ReadFile(p), p == key ? kKeyText : kText);
+            } else {
+                EXPECT_NE(type, std::filesystem::file_type::regular);
+            }
+        }
+    }
+}
+
+// A link placed beforehand under the name of a temporary file (as an earlier
+// version named them, "<file>.tmp.<pid>") is not written through.
+TEST(ProfileFile, WritesNeverFollowALinkPlacedBeforehand) {
+    TempHome home;
+    std::string path = home.Root() + "/Statistic.ini", outside = home.Root() + "/home/outside";
+    std::filesystem::create_symlink(outside, path + ".tmp." + std::to_string(::getpid()));
+    ASSERT_TRUE(platform::ProfileFile(path).WriteString("Orvn", "Game", "1"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(outside)));
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), std::filesystem::file_type::regular);
+    EXPECT_EQ(TempHome::ReadFile(path), "[Orvn]\r\nGame=1\r\n");
+}
+
+// A write removes the temporary files of writers that died, and only those.
+TEST(ProfileFile, WritesRemoveWhatDeadWritersLeft) {
+    TempHome home;
+    std::string path = home.Root() + "/Statistic.ini";
+    const std::string dead = std::to_string(Forked::DeadPid()), live = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"Statistic.ini.tmp." + dead + ".Xa9kQ2", false, true},
+        {"Statistic.ini.tmp." + dead, false, true}, // as an earlier version named them
+        {"Statistic.ini.tmp." + live + ".Kq3Zz0", false, false},
+        {"Statistic.ini.tmp." + live + ".Ab1Cd2", true, true}, // old: a reused pid
+        {"Other.ini.tmp." + dead + ".Xa9kQ2", false, false},
+        {"Statistic.ini.tmp.x" + dead, false, false},
+        {"Statistic.ini.bak", true, false},
+    };
+    for (const auto& c : cases) {
+        std::string p = home.Root() + "/" + c.name;
+        TempHome::WriteFile(p, std::string(1000, 'x'));
+        if (c.old) {
+            timespec times[2] = {{std::time(nullptr) - 7200, 0}, {std::time(nullptr) - 7200, 0}};
+            ::utimensat(AT_FDCWD, p.c_str(), times, 0);
+        }
+    }
+    ASSERT_TRUE(platform::ProfileFile(path).WriteString("Orvn", "Game", "1"));
+    for (const auto& c : cases)
+        EXPECT_EQ(std::filesystem::exists(home.Root() + "/" + c.name), !c.removed) << c.name;
+}
+
+// Writers killed at random moments lose nothing: the file always holds either
+// the old or the new value and every other key, and the next write removes what
+// the killed writers left.
+TEST(ProfileFile, KilledWritersLoseNothingAndLeaveNothing) {
+    TempHome home;
+    std::string path = home.Root() + "/Statistic.ini";
+    const std::string big(1 << 20, 'v');
+    ASSERT_TRUE(platform::ProfileFile(path).WriteString("Orvn", "Inst", "3"));
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            platform::ProfileFile f(path);
+            for (int i = 0;; ++i)
+                f.WriteString("Orvn", "Big", big.substr(0, big.size() - i % 2));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        platform::ProfileFile f(path);
+        EXPECT_EQ(f.GetString("Orvn", "Inst", ""), "3");
+        auto value = f.Find("Orvn", "Big");
+        if (value) {
+            EXPECT_GE(value->size(), big.size() - 1);
+        }
+    }
+    ASSERT_TRUE(platform::ProfileFile(path).WriteString("Orvn", "Game", "1"));
+    EXPECT_EQ(TempFilesOf(path), std::vector<std::string>{});
+    EXPECT_EQ(platform::ProfileFile(path).GetString("Orvn", "Inst", ""), "3");
 }
 
 } // namespace

@@ -134,6 +134,50 @@ TEST_F(StatisticsTest, CountersAndOtherSelectors) {
     EXPECT_EQ(Stats().GetString("Orvn", "UnInst", ""), "1");
 }
 
+// The counters return the read value plus one whatever the write does: without
+// the install folder (a first run from a download folder) nothing can be written.
+TEST_F(StatisticsTest, CountersCountWhenTheFileCannotBeWritten) {
+    std::filesystem::remove_all(home.InstallFolder());
+    for (auto s : {StatisticSelector::PortalCount, StatisticSelector::Install, StatisticSelector::Uninstall,
+                   StatisticSelector::Game})
+        EXPECT_EQ(UpdateStatistic(s), 1) << static_cast<int>(s);
+    EXPECT_FALSE(std::filesystem::exists(home.InstallFolder()));
+}
+
+// Stored dates at the limits of their numbers: no overflow (the sanitizer build
+// checks), a date that mktime cannot place counts as today, and the day count
+// is held in 32 bits.
+TEST_F(StatisticsTest, ExtremeLastStartDates) {
+    struct Case {
+        const char* lstTime;
+        std::optional<std::int32_t> days; // nullopt: whatever the calendar gives
+    };
+    const Case cases[] = {
+        {"-2147483648/1/1", 0},
+        {"-2147483648/-2147483648/-2147483648", 0},
+        {"2026/-2147483648/1", 0},
+        {"2147483647/2147483647/2147483647", 0},
+        {"2026/12/2147483647", 11 - 2147483647},
+        // 10 + 2147483649 days ago, wrapped into 32 bits.
+        {"2026/12/-2147483648", static_cast<std::int32_t>(10 + 2147483649LL)},
+        {"99999999999/1/1", std::nullopt},
+        {"2026/2147483647/1", std::nullopt},
+    };
+    const std::int64_t now = LocalMs(2026, 12, 11);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lstTime);
+        if (c.days) {
+            EXPECT_EQ(DaysSince(c.lstTime, now / 1000), *c.days);
+        }
+        TempHome::WriteFile(StatisticPath(), std::string("[Orvn]\r\nlstTime=") + c.lstTime + "\r\n");
+        ResetKeptLastStartForTesting();
+        platform::SetClockForTesting(now);
+        Report r = Start();
+        EXPECT_EQ(r.count, 1);
+        EXPECT_GE(r.weekdays, 1);
+    }
+}
+
 TEST(DisableDays, WeekdaysFromRandomValuesAndMilliseconds) {
     using Bytes = std::array<std::uint8_t, 4>;
     EXPECT_EQ(ChooseDisableDays(41, 18467, 998), (Bytes{4, 6, 4, 0}));

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Benchmarks of the launcher's main job, against a bare Qt WebEngine program in the
+# same run (bench/BareWebView.cpp), under Xvfb with the local portal:
+#   1. start-up: from starting quillet3 (mode 3) to the login page's first completed
+#      load in its tab process, against bare-webview loading the same page;
+#   2. CPU of the launcher process with three tabs idle on the game page, over 10 s;
+#   3. resident memory (PSS, shared pages counted once per process tree) of the
+#      launcher and of each tab process with its engine helpers, against
+#      bare-webview showing the same game page.
+# Usage: bench/main-flow.sh [runs]   (build/ must hold quillet3 and bare-webview:
+# scripts/bench builds them)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+runs=${1:-5}
+build=$root/build
+work=$(mktemp -d /tmp/orvane-bench-XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  pkill -f "$work/data/6182/GameLogin/quillet3" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work"/{home,data,config,run,tmp}
+chmod 700 "$work/run"
+export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run TMPDIR=$work/tmp
+export QTWEBENGINE_DISABLE_SANDBOX=1
+Xvfb :93 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
+export DISPLAY=:93
+sleep 1
+openbox >/dev/null 2>&1 & pids+=($!)
+"$build/orvane-portal" --port-file "$work/port" --log "$work/portal.log" >/dev/null & pids+=($!)
+for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+port=$(cat "$work/port")
+base=http://127.0.0.1:$port
+cat > "$work/Portal.ini" <<INI
+[Portal]
+StatHost=127.0.0.1:$port
+UserHost=127.0.0.1:$port
+ExtLoginHost=127.0.0.1:$port
+QQOAuthHost=127.0.0.1:$port
+HomePage=$base/
+ProbeSite=$base/
+AllowDomains=127.0.0.1,localhost
+INI
+export QUILLET3_CONFIG=$work/Portal.ini
+install=$XDG_DATA_HOME/6182/GameLogin
+mkdir -p "$install"
+cp "$build/quillet3" "$install/quillet3"
+program=$install/quillet3
+
+now_ms() { date +%s%3N; }
+# Runs a command and prints the milliseconds until a line of its output matches.
+time_until() {
+  local pattern=$1; shift
+  local start; start=$(now_ms)
+  local result=
+  coproc RUN { exec "$@" 2>&1; }
+  local run_pid=$RUN_PID
+  while IFS= read -r -t 60 line <&"${RUN[0]}"; do
+    if [[ $line == *"$pattern"* ]]; then result=$(( $(now_ms) - start )); break; fi
+  done
+  pkill -P "$run_pid" 2>/dev/null || true
+  kill "$run_pid" 2>/dev/null || true
+  pkill -f "$program" 2>/dev/null || true
+  wait "$run_pid" 2>/dev/null || true
+  sleep 0.5
+  echo "${result:-timeout}"
+}
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+echo "== 1. Start-up to the login page's first completed load ($runs runs each, alternating)"
+: > "$work/launcher.ms"; : > "$work/bare.ms"
+for _ in $(seq "$runs"); do
+  QT_LOGGING_RULES="orvane.web.debug=true" time_until "login page loaded" "$program" >> "$work/launcher.ms"
+  time_until "loaded" "$build/bare-webview" "$base/yxorvn/wd" >> "$work/bare.ms"
+done
+l=$(median < "$work/launcher.ms"); b=$(median < "$work/bare.ms")
+echo "launcher: $(tr '\n' ' ' < "$work/launcher.ms")ms  median $l ms"
+echo "bare:     $(tr '\n' ' ' < "$work/bare.ms")ms  median $b ms"
+awk -v l="$l" -v b="$b" 'BEGIN { printf "ratio launcher/bare: %.2f (target at most 1.5)\n", l / b }'
+
+echo "== 2. Three tabs idle on the game page"
+control() { curl -s -G "$base/__control/queue" "$@" >/dev/null; }
+main_window() { pgrep -a -f "$program /newgm" | awk '{print substr($4, 2); exit}'; }
+tabs() { xwininfo -children -id "$1" 2>/dev/null | grep -c '"6182Orvane"' || true; }
+"$program" & launcher=$!
+pids+=("$launcher")
+for _ in $(seq 100); do [ -n "$(main_window)" ] && break; sleep 0.2; done
+main=$(main_window)
+for i in 1 2 3; do
+  if [ "$i" -gt 1 ]; then
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    xdotool mousemove --sync $((X + WIDTH - 285 + 50)) $((Y + 15)) click 1
+    sleep 1
+    chooser=$(xdotool search --onlyvisible --name '^登录其他账号$' | tail -1)
+    eval "$(xdotool getwindowgeometry --shell "$chooser")"
+    xdotool mousemove --sync $((X + WIDTH / 2 - 40)) $((Y + HEIGHT - 23)) click 1
+    sleep 3
+  fi
+  control --data-urlencode action=login --data-urlencode "text=电信1区-玩家$i"
+  for _ in $(seq 150); do [ "$(tabs "$main")" -ge "$i" ] && break; sleep 0.2; done
+done
+echo "tabs: $(tabs "$main")"
+xdotool mousemove 5 790   # the pointer away from the games: nobody plays
+sleep 15                  # the games slow down when nobody plays
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+hz=$(getconf CLK_TCK)
+t0=$(ticks "$launcher"); sleep 10; t1=$(ticks "$launcher")
+awk -v d=$((t1 - t0)) -v hz="$hz" 'BEGIN { printf "launcher CPU over 10 s: %.2f%% of one core (target under 1%%)\n", 100 * d / hz / 10 }'
+
+echo "== 3. Memory (PSS, MiB)"
+# A process and all its descendants.
+tree() { echo "$1"; for c in $(pgrep -P "$1"); do tree "$c"; done; }
+pss() { local sum=0 p v; for p in $(tree "$1"); do v=$(awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || echo 0); sum=$((sum + ${v:-0})); done; echo $((sum / 1024)); }
+echo "launcher process: $(pss "$launcher")"
+for t in $(pgrep -f "$program /newgm"); do echo "tab process $t with its engine: $(pss "$t")"; done
+game=$(pgrep -f "$program /newgm" | tail -1)
+tab_mb=$(pss "$game")
+"$build/bare-webview" "$base/game.htm?server=S&account=A" >/dev/null 2>&1 & bare=$!
+pids+=("$bare")
+sleep 15
+bare_mb=$(pss "$bare")
+echo "bare-webview on the game page with its engine: $bare_mb"
+awk -v t="$tab_mb" -v b="$bare_mb" 'BEGIN { printf "extra tab / bare: %.2f (target at most 1.2)\n", t / b }'

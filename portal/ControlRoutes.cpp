@@ -1,0 +1,92 @@
+// Control addresses for tests and the demo:
+//   /__control/log       the request log (one JSON object a line)
+//   /__control/reset     empty the log and the action queue
+//   /__control/quit      stop the portal
+//   /__control/queue     queue an action for the login page (below)
+//   /__control/next      the next action, taken by the login page (204 when none)
+//   /__control/pending   how many actions wait
+#include "ControlQueue.h"
+#include "JsonText.h"
+#include "RequestLog.h"
+#include "Routes.h"
+
+#include <optional>
+
+namespace {
+
+std::string Field(const std::string& name, const std::string& value) {
+    return "," + JsonString(name) + ":" + JsonString(value);
+}
+
+// The queued form of /__control/queue?action=..., or nullopt with the reason in
+// error.
+std::optional<std::string> Action(const httplib::Request& req, std::string& error) {
+    const std::string action = req.get_param_value("action");
+    std::string fields;
+    if (action == "login") {
+        if (!req.has_param("text")) {
+            error = "login needs text=<server>-<account>";
+            return std::nullopt;
+        }
+        fields = Field("text", req.get_param_value("text"));
+    } else if (action == "openurls") {
+        if (req.has_param("url")) fields = Field("url", req.get_param_value("url"));
+    } else if (action == "raw") {
+        if (!req.has_param("url")) {
+            error = "raw needs url=<address>";
+            return std::nullopt;
+        }
+        fields = Field("url", req.get_param_value("url"));
+    } else if (action == "signin") {
+        const std::string service = req.get_param_value("service");
+        if (service != "qq" && service != "weibo" && service != "weixin") {
+            error = "signin needs service=qq, weibo or weixin";
+            return std::nullopt;
+        }
+        fields = Field("service", service);
+    } else if (action != "exitgame" && action != "minimize") {
+        error = "unknown action \"" + action + "\" (login, exitgame, minimize, openurls, signin, raw)";
+        return std::nullopt;
+    }
+    return "{\"action\":" + JsonString(action) + fields + "}";
+}
+
+} // namespace
+
+void AddControlRoutes(httplib::Server& server, RequestLog& log, ControlQueue& queue) {
+    server.Get("/__control/log", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(log.Read(), "application/x-ndjson");
+    });
+    server.Get("/__control/reset", [&](const httplib::Request&, httplib::Response& res) {
+        log.Clear();
+        queue.Clear();
+        res.set_content("ok", "text/plain");
+    });
+    server.Get("/__control/quit", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content("bye", "text/plain");
+        server.stop();
+    });
+    server.Get("/__control/queue", [&](const httplib::Request& req, httplib::Response& res) {
+        std::string error;
+        std::optional<std::string> action = Action(req, error);
+        if (!action) {
+            res.status = 400;
+            res.set_content(error + "\n", "text/plain; charset=utf-8");
+        } else if (!queue.Push(*action)) {
+            res.status = 503;
+            res.set_content("queue full: no page is taking actions\n", "text/plain");
+        } else {
+            res.set_content("ok", "text/plain");
+        }
+    });
+    server.Get("/__control/next", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Cache-Control", "no-store");
+        if (std::optional<std::string> next = queue.TakeNext())
+            res.set_content(*next, "application/json");
+        else
+            res.status = 204;
+    });
+    server.Get("/__control/pending", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::to_string(queue.Waiting()), "text/plain");
+    });
+}

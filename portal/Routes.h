@@ -1,0 +1,19 @@
+#pragma once
+// The portal's services, each group added to the server by one function; main()
+// calls them in turn.
+#include <httplib.h>
+
+class ControlQueue;
+class RequestLog;
+
+// The reachability root and home page "/", and the statistics server's reports.
+void AddReportRoutes(httplib::Server& server);
+
+// The game-login page "/yxorvn/wd" of the user centre.
+void AddLoginRoutes(httplib::Server& server);
+
+// The game page "/game.htm" and the game-hall page "/webgame.htm".
+void AddGameRoutes(httplib::Server& server);
+
+// The control addresses under "/__control/" for tests and the demo.
+void AddControlRoutes(httplib::Server& server, RequestLog& log, ControlQueue& queue);

@@ -1,0 +1,40 @@
+#pragma once
+// The receiving end of the link: one endpoint per window, named by the window's id.
+#include "ipc/Message.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace ipc {
+
+// A window's endpoint: created with the window's id, it receives posts and sends on the thread that owns it
+// (the UI thread) and answers sends with the handler's result. A stale socket file of a dead process is
+// replaced; a live endpoint of the same id is not stolen (IsListening() false then). The destructor removes
+// the socket.
+//
+// Messages are handed to the handler one at a time, in the order they arrived, from the event loop. A handler
+// may run a nested event loop (a message box); what arrives meanwhile waits and is handed over after it
+// returns. A handler may destroy its endpoint. A connection that sends a malformed or oversized frame is
+// closed; the others go on.
+class Endpoint : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<std::int64_t(const Message&)>;
+    Endpoint(WindowId id, Handler handler, QObject* parent = nullptr);
+    ~Endpoint() override;
+    bool IsListening() const;
+    WindowId Id() const;
+
+private:
+    friend std::int64_t DispatchDirect(Endpoint&, const Message&);
+    struct State;
+    void OnNewConnection();
+    void Drain();
+    std::int64_t Call(const Message& m);
+    std::unique_ptr<State> d;
+};
+
+} // namespace ipc

@@ -1,0 +1,128 @@
+#pragma once
+// The launcher's main window: a skinned container whose game tabs are the windows
+// of other processes ("/newgm"), embedded in its game area, with the tab strip in
+// its caption band, its caption buttons, the tray icon, the login hand-off and the
+// close confirmation.
+#include "core/HotKey.h"
+#include "ipc/Message.h"
+#include "skin/DlgEx.h"
+
+#include <QImage>
+#include <QString>
+#include <QVector>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CAddAccDlg;
+class CBtnEx;
+class CStaticEx;
+class QSystemTrayIcon;
+class QTimer;
+namespace ipc {
+class Endpoint;
+}
+namespace platform {
+class ChildHandle;
+}
+
+class CQuillet3Dlg : public CDlgEx {
+    Q_OBJECT
+public:
+    using WindowId = std::uint64_t;
+
+    explicit CQuillet3Dlg(QWidget* parent = nullptr);
+    ~CQuillet3Dlg() override;
+
+    bool OnInitDialog() override;
+
+    // The boss-key action: hides the launcher with its games, or brings it back.
+    void ToggleVisible();
+    // The window-switch action.
+    void NextTab();
+    // Ends the launcher with all its game processes.
+    void QuitAll();
+    // Starts a game-tab process for a new tab.
+    void LaunchTabProcess();
+    // Reads the three hot keys and tells the game windows to read theirs.
+    void LoadHotKeys();
+    void ShowTab(WindowId wnd);
+    void CloseTab(int i);
+
+    // The messages of the message link, as the main window's window procedure
+    // receives them; the answer of a send.
+    std::int64_t OnMessage(const ipc::Message& m);
+    // UM_GAMEWND: a game window announced itself (hall: the game-hall window).
+    void OnGameWnd(WindowId wnd, bool hall);
+    // WM_COPYDATA: a login; false refuses a second login of the same text.
+    bool OnCopyData(const std::string& text);
+    // UM_ADDACCOUNT: the chooser's answer (true: a new tab; false: a new launcher).
+    void OnAddAccount(bool newTab);
+
+    WindowId NativeId() const { return m_nativeId; }
+
+    // The state of the tabs, in tab order.
+    std::vector<WindowId> m_tabWnds;
+    std::vector<std::string> m_tabLabels;
+    WindowId m_hHallWnd = 0;
+    int m_nCurTab = 0;
+    int m_nHotTab = -1;
+    int m_nCloseState = -1;
+    int m_bMuted = 0;
+    HotKeySet m_hotKeys; // all (-1, -1) until loaded
+
+protected:
+    void OnCancel() override;
+    void OnOK() override;
+    void PaintContent(QPainter& painter) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The keyboard filter: true when the key was consumed.
+    bool FilterKey(int vk, int bits, bool sys, std::int64_t lParam);
+    // WM_SYSCOMMAND SC_CLOSE with its lParam: true when consumed.
+    bool OnSysClose(std::int64_t lParam);
+    void SelectTabAt(QPoint at);
+    void UpdateHot(QPoint at, bool buttonDown);
+    void ClearHot();
+    void Invalidate(const struct StripRect& r);
+    void LayoutControls();
+    void MoveToGameArea(WindowId wnd);
+    bool HallVisible() const;
+    void BringToFront();
+    void AddTrayIcon();
+    void OnTimer3();
+    // Forgets tabs whose process has ended, as a confirmed close would.
+    void DropDeadTabs();
+    // A tab process that ended before its game window came counts as a cancelled login.
+    void CheckPendingTab();
+    void ForgetPendingTab();
+    void RemoveTab(int i, bool closeWindow);
+    void PostToTabs(const ipc::Message& m, bool withHall);
+    void ShowAddAccount();
+
+    WindowId m_nativeId = 0;
+    std::unique_ptr<ipc::Endpoint> m_endpoint;
+    std::shared_ptr<platform::ChildHandle> m_hPendingTab;
+    CBtnEx* m_btnHide = nullptr;
+    CBtnEx* m_btnSound = nullptr;
+    CBtnEx* m_btnSystem = nullptr;
+    CStaticEx* m_lnkOtherAccount = nullptr;
+    CAddAccDlg* m_addAccDlg = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    QTimer* m_timer3 = nullptr;
+    QTimer* m_pendingWatch = nullptr; // runs while a tab process has not announced its window
+    QVector<QImage> m_tabImages;   // normal, hot, selected
+    QVector<QImage> m_closeImages; // normal, hot, pressed
+    QImage m_soundOn, m_soundOff;
+    int m_nLastWidth = 0;
+    bool m_bQuitting = false;
+};

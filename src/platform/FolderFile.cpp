@@ -1,0 +1,58 @@
+#include "platform/FolderFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <stdio.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+bool IsSingleName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteFileInFolder(const std::string& folder, std::string_view name, std::string_view bytes) {
+    if (!IsSingleName(name) || folder.empty()) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+
+    // A short temporary name, so that a name near the length limit still has one.
+    std::string tmp;
+    int fd = -1;
+    for (unsigned attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        tmp = ".write-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+        fd = ::openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    bool ok = fd >= 0;
+    if (ok) {
+        ok = WriteAll(fd, bytes);
+        ok = ::close(fd) == 0 && ok;
+        const std::string target(name);
+        if (ok) ok = ::renameat(dir, tmp.c_str(), dir, target.c_str()) == 0;
+        if (!ok) ::unlinkat(dir, tmp.c_str(), 0);
+    }
+    ::close(dir);
+    return ok;
+}
+
+} // namespace platform

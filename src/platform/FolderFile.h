@@ -1,0 +1,16 @@
+#pragma once
+// Writing one file into a given folder, never anywhere else.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Writes `bytes` as the file `name` of `folder`, creating the folder (with its
+// parents) when it is missing. `name` must be a single file name: empty, ".",
+// ".." and names with "/" or NUL are refused. The text goes to a new temporary
+// file of the folder first, which is then renamed over `name`: an existing file
+// is replaced whole, and a symbolic link of that name is replaced itself, never
+// followed. False when nothing was written (the folder is left as it was).
+bool WriteFileInFolder(const std::string& folder, std::string_view name, std::string_view bytes);
+
+} // namespace platform

@@ -1,0 +1,70 @@
+#include "platform/Md5.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+struct Md5::Context {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) == 1;
+    ~Context() { EVP_MD_CTX_free(ctx); }
+};
+
+Md5::Md5() : m_context(std::make_unique<Context>()) {}
+
+Md5::~Md5() = default;
+
+void Md5::Update(const void* data, std::size_t size) {
+    if (m_context->ok && size > 0) m_context->ok = EVP_DigestUpdate(m_context->ctx, data, size) == 1;
+}
+
+std::string Md5::HexDigest() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (!m_context->ok || EVP_DigestFinal_ex(m_context->ctx, digest, &n) != 1) return {};
+    m_context->ok = false;
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < n; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
+bool Md5HexOfFile(const std::string& path, std::string& hex) {
+    hex.clear();
+    // Non-blocking, so that a FIFO at the path cannot hold the caller; only
+    // regular files are read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Large reads: the digest does not depend on how the file is cut into pieces.
+    std::vector<char> buffer(1 << 20);
+    Md5 md5;
+    for (;;) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        md5.Update(buffer.data(), static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    hex = md5.HexDigest();
+    return hex.size() == 32;
+}
+
+} // namespace platform

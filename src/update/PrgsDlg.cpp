@@ -1,0 +1,113 @@
+#include "update/PrgsDlg.h"
+
+#include "core/Download.h"
+#include "skin/ImgProgress.h"
+#include "skin/SkinImage.h"
+#include "update/UpdateLog.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+// The dialog's template (281 × 71 dialog units of an 8-point dialog font) and
+// its progress bar (at 11, 36), in pixels.
+constexpr QSize kDialogSize(422, 115);
+constexpr QRect kProgressRect(17, 59, 387, 20);
+} // namespace
+
+CPrgsDlg::CPrgsDlg(QWidget* parent) : CDlgEx(parent) {
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    resize(kDialogSize);
+    m_progress = new CImgProgress(this);
+    m_progress->setGeometry(kProgressRect);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+}
+
+CPrgsDlg::~CPrgsDlg() {
+    StopThreads();
+}
+
+int CPrgsDlg::DoModal() {
+    return exec();
+}
+
+bool CPrgsDlg::OnInitDialog() {
+    CDlgEx::OnInitDialog();
+    m_nCaptionHeight = 30;
+    m_nBtnRightMargin = 0;
+    m_nBtnTop = 0;
+    m_nBtnGap = 0;
+    m_nBorder = 4;
+    SetTitle(QStringLiteral("版本更新中..."));
+    SetSkin(LoadSkinImage(131), false, true, QImage(), QImage(), QImage(), LoadSkinImage(132));
+    // Centred on the whole screen.
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) move(screen->geometry().center() - rect().center());
+    m_progress->SetImages(LoadSkinImage(152), LoadSkinImage(153));
+    m_progress->show();
+
+    m_succeeded = false;
+    m_bCancel = false;
+    m_hDownloadThread = std::thread([this] { DownloadThread(); });
+    m_hWaitThread = std::thread([this] { WaitThread(); });
+    return true;
+}
+
+void CPrgsDlg::DownloadThread() {
+    m_nPostedPos = -1;
+    const bool ok = DownloadToFile(
+        m_url, m_path, DownloadUse::Program,
+        [this](std::uint64_t received, std::uint64_t total) {
+            PostProgress(DownloadPercent(received, total), received >= total);
+        },
+        &m_bCancel);
+    m_succeeded = ok;
+    qCDebug(lcUpdate) << "download of" << m_url.c_str() << (ok ? "complete" : "failed");
+}
+
+void CPrgsDlg::PostProgress(int percent, bool last) {
+    if (percent == m_nPostedPos) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!last && m_nPostedPos >= 0 && now - m_lastPost < kProgressInterval) return;
+    m_nPostedPos = percent;
+    m_lastPost = now;
+    QMetaObject::invokeMethod(
+        this,
+        [this, percent] {
+            if (!m_bEnded) m_progress->setValue(percent);
+        },
+        Qt::QueuedConnection);
+}
+
+void CPrgsDlg::WaitThread() {
+    m_hDownloadThread.join();
+    const int result = m_succeeded ? IDOK : IDCANCEL;
+    QMetaObject::invokeMethod(
+        this,
+        [this, result] {
+            if (!m_bEnded) done(result);
+        },
+        Qt::QueuedConnection);
+}
+
+void CPrgsDlg::StopThreads() {
+    m_bCancel = true;
+    // The waiting thread joins the download thread; a dialog whose threads were
+    // never started has neither.
+    if (m_hWaitThread.joinable()) m_hWaitThread.join();
+    if (m_hDownloadThread.joinable()) m_hDownloadThread.join();
+}
+
+void CPrgsDlg::done(int result) {
+    if (m_bEnded) return;
+    m_bEnded = true;
+    StopThreads();
+    CDlgEx::done(result == IDOK && m_succeeded ? IDOK : IDCANCEL);
+}
+
+void CPrgsDlg::OnOK() {}
+
+void CPrgsDlg::OnCancel() {
+    done(IDCANCEL);
+}

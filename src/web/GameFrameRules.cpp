@@ -1,0 +1,36 @@
+#include "web/GameFrameRules.h"
+
+#include "ipc/Message.h"
+
+namespace {
+constexpr std::uint64_t VK_F5 = 116;
+const HotKey kBareF5{0, static_cast<int>(VK_F5)};
+} // namespace
+
+GameKeyAction FilterGameKey(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam, int bits,
+                            const HotKeySet& keys) {
+    const bool keyDown = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    if (keyDown && lParam != kLauncherMark && MatchesHotKey(keys.altWnd, static_cast<int>(wParam), bits))
+        return GameKeyAction::ForwardToMain;
+    if (message == WM_CHAR && (wParam & 0xFFFF) == 4 && ((lParam >> 16) & 0xFFFF) == 0x0020)
+        return GameKeyAction::Favorite;
+    if (message == WM_KEYDOWN && wParam == VK_F5) {
+        if (lParam == kLauncherMark) return GameKeyAction::Refresh;
+        return keys.boss == kBareF5 || keys.sound == kBareF5 ? GameKeyAction::Swallow
+                                                             : GameKeyAction::Refresh;
+    }
+    return GameKeyAction::PassOn;
+}
+
+std::int64_t KeyMessageLParam(int scanCode, bool alt, bool repeat) {
+    std::int64_t l = 1 | (static_cast<std::int64_t>(scanCode & 0xFF) << 16);
+    if (alt) l |= std::int64_t{1} << 29;
+    if (repeat) l |= std::int64_t{1} << 30;
+    return l;
+}
+
+bool SoundStateFilter::Changes(bool muted) {
+    if (m_applied == muted) return false;
+    m_applied = muted;
+    return true;
+}

@@ -1,0 +1,197 @@
+#include "web/MainFrame.h"
+
+#include "core/RunMode.h"
+#include "dialogs/FavDlg.h"
+#include "ipc/Link.h"
+#include "platform/X11Window.h"
+#include "web/GmWndView.h"
+#include "web/StartUrl.h"
+#include "web/WebLog.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+// The game area of the main window: below its 30-pixel caption band, inside its
+// 4-pixel border.
+constexpr int kAreaLeft = 4, kAreaTop = 30, kAreaRight = 4, kAreaBottom = 4;
+constexpr int VK_F10 = 121;
+
+} // namespace
+
+CMainFrame::CMainFrame()
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint) {
+    setWindowTitle(QStringLiteral("6182Orvane"));
+    resize(10, 10);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new CGmWndView(IsGameHallStart(), this);
+    layout->addWidget(m_view);
+    m_view->setFocus();
+    connect(m_view, &CGmWndView::navigateComplete, this, [this] { OnNavigateComplete(); });
+
+    m_timer2.setInterval(800);
+    connect(&m_timer2, &QTimer::timeout, this, [this] { OnTimer2(); });
+}
+
+CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
+}
+
+bool CMainFrame::Create() {
+    if (!m_doc.OnNewDocument()) return false;
+    // The page first: the view replaces the window's native window when its page
+    // starts, and the id announced must stay the window's id for good.
+    m_view->OnInitialUpdate();
+    m_id = static_cast<ipc::WindowId>(winId());
+    if (!m_id) return false;
+    m_endpoint =
+        std::make_unique<ipc::Endpoint>(m_id, [this](const ipc::Message& m) { return OnMessage(m); });
+    if (!m_endpoint->IsListening()) qCWarning(lcWeb) << "game window" << m_id << "cannot listen";
+
+    if (ParentAlive()) {
+        m_embedded = platform::ReparentNativeWindow(m_id, g_hParentWnd, kAreaLeft, kAreaTop);
+        ipc::PostMessage(g_hParentWnd, {UM_GAMEWND, m_id, IsGameHallStart() ? 1 : 0, {}});
+        qCDebug(lcWeb) << "game window" << m_id << "in main window" << g_hParentWnd << "embedded"
+                       << m_embedded;
+    }
+    LoadHotKeys();
+    qApp->installEventFilter(this);
+    m_timer2.start();
+    return true;
+}
+
+bool CMainFrame::event(QEvent* e) {
+    if (e->type() == QEvent::WinIdChange && m_embedded && winId() != m_id) {
+        // Still inside the main window, though the main window knows the old id.
+        qCWarning(lcWeb) << "game window" << m_id << "got a new native window" << winId();
+        platform::ReparentNativeWindow(winId(), g_hParentWnd, kAreaLeft, kAreaTop);
+    }
+    return QWidget::event(e);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
+    // Input reaches the frame's window first, before any of its widgets.
+    if (watched == windowHandle() && !m_ending) {
+        if (e->type() == QEvent::KeyPress) return OnKeyPress(*static_cast<QKeyEvent*>(e));
+        if (e->type() == QEvent::MouseButtonPress) OnClicked();
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+std::int64_t CMainFrame::OnMessage(const ipc::Message& m) {
+    switch (m.id) {
+    case UM_SOUNDSTATE:
+        if (m_sound.Changes(m.wParam == 1)) m_view->SetMuted(m.wParam == 1);
+        return 0;
+    case UM_LOADHOTKEYS:
+        LoadHotKeys();
+        return 0;
+    case WM_SYSCOMMAND:
+        if (m.wParam == SC_CLOSE) EndProcess();
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_CHAR: {
+        const int bits = ModifierSnapshot(m.lParam).value_or(0);
+        Act(FilterGameKey(m.id, m.wParam, m.lParam, bits, m_hotKeys), m.id, m.wParam, m.lParam, bits);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+void CMainFrame::OnNavigateComplete() {
+    int w = 0, h = 0;
+    if (!m_embedded || m_ending || !platform::NativeWindowSize(g_hParentWnd, w, h)) return;
+    const QRect area(kAreaLeft, kAreaTop, w - kAreaLeft - kAreaRight, h - kAreaTop - kAreaBottom);
+    if (!m_shown) {
+        // Shown once: later pages of a tab that the main window hides stay hidden.
+        m_shown = true;
+        setGeometry(area);
+        show();
+    }
+    // The position inside the main window, whatever Qt makes of a child window.
+    platform::MoveNativeWindow(winId(), area.x(), area.y(), area.width(), area.height());
+}
+
+void CMainFrame::LoadHotKeys() {
+    m_hotKeys = ReadHotKeys();
+}
+
+bool CMainFrame::OnKeyPress(const QKeyEvent& key) {
+    const int vk = VirtualKeyFromQtKey(key.key(), key.modifiers() & Qt::KeypadModifier);
+    const int bits = ModifierBitsFromQt(static_cast<int>(key.modifiers()));
+    const bool alt = bits & kModAlt;
+    const int scan = key.nativeScanCode() >= 8 ? static_cast<int>(key.nativeScanCode()) - 8 : 0;
+    const std::int64_t lParam = KeyMessageLParam(scan, alt, key.isAutoRepeat());
+    const std::uint32_t message = alt || vk == VK_F10 ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    GameKeyAction action = vk ? FilterGameKey(message, vk, lParam, bits, m_hotKeys) : GameKeyAction::PassOn;
+    // Ctrl+D also types the character 4.
+    if (action == GameKeyAction::PassOn && key.key() == Qt::Key_D && (bits & kModCtrl) && !alt)
+        action = FilterGameKey(WM_CHAR, 4, lParam, bits, m_hotKeys);
+    return Act(action, message, vk, lParam, bits);
+}
+
+bool CMainFrame::Act(GameKeyAction action, std::uint32_t message, std::uint64_t vk, std::int64_t lParam,
+                     int bits) {
+    switch (action) {
+    case GameKeyAction::ForwardToMain:
+        ipc::PostMessage(g_hParentWnd, {message, vk, WithModifierSnapshot(lParam, bits), {}});
+        return true;
+    case GameKeyAction::Favorite:
+        OpenFavorite();
+        return true;
+    case GameKeyAction::Refresh:
+        m_view->Refresh();
+        return true;
+    case GameKeyAction::Swallow:
+        return true;
+    case GameKeyAction::PassOn:
+        break;
+    }
+    return false;
+}
+
+void CMainFrame::OpenFavorite() {
+    if (m_favOpen) return;
+    m_favOpen = true;
+    // Not from inside the key's or the message's delivery: the dialog runs its own loop.
+    QTimer::singleShot(0, this, [this] {
+        CFavDlg dlg(m_view->m_gameTitle, m_view->m_gameUrl, g_hParentWnd);
+        dlg.DoModal();
+        m_favOpen = false;
+    });
+}
+
+void CMainFrame::OnClicked() {
+    // Keys go to the game wherever the pointer is, as to a child window of the
+    // main window; the main window comes to the top without being activated.
+    platform::FocusNativeWindow(winId());
+    QTimer::singleShot(10, this, [] {
+        if (g_hParentWnd) platform::RaiseNativeWindow(g_hParentWnd);
+    });
+}
+
+void CMainFrame::OnTimer2() {
+    if (!ParentAlive()) EndProcess();
+}
+
+bool CMainFrame::ParentAlive() const {
+    return g_hParentWnd != 0 && platform::IsNativeWindow(g_hParentWnd) && ipc::IsWindow(g_hParentWnd);
+}
+
+void CMainFrame::EndProcess() {
+    if (m_ending) return;
+    m_ending = true;
+    m_timer2.stop();
+    qCDebug(lcWeb) << "game window" << m_id << "ends";
+    // A message box of the page would hold up the end: it is closed, and further
+    // ones are answered at once. The frame and its view go when the loop is left.
+    m_view->DismissPageDialogs();
+    QCoreApplication::exit(0);
+}

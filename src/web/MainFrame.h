@@ -1,0 +1,63 @@
+#pragma once
+// The game window: a frameless window that lives inside the launcher's main
+// window (another process) as a game tab or as the game-hall window. It keeps
+// its process's hot keys, turns F5 into a refresh and Ctrl+D into the favourite
+// dialog, applies the sound state, and ends the process when its tab is closed
+// or the main window is gone.
+#include "core/HotKey.h"
+#include "ipc/Message.h"
+#include "web/GameFrameRules.h"
+#include "web/GmWndDoc.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace ipc {
+class Endpoint;
+}
+class CGmWndView;
+class QKeyEvent;
+
+class CMainFrame : public QWidget {
+    Q_OBJECT
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Opens the page, then creates the native window and its endpoint, announces
+    // it to the main window (g_hParentWnd) and becomes its child. The frame stays
+    // hidden until its first page is in. False when it could not be created.
+    bool Create();
+    // The native window: the id the main window knows this game window by.
+    ipc::WindowId NativeId() const { return m_id; }
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    std::int64_t OnMessage(const ipc::Message& m);
+    void OnNavigateComplete();
+    void LoadHotKeys();
+    bool OnKeyPress(const QKeyEvent& key);
+    bool Act(GameKeyAction action, std::uint32_t message, std::uint64_t vk, std::int64_t lParam, int bits);
+    void OpenFavorite();
+    void OnClicked();
+    void OnTimer2();
+    bool ParentAlive() const;
+    void EndProcess();
+
+    CGmWndDoc m_doc;
+    CGmWndView* m_view = nullptr;
+    std::unique_ptr<ipc::Endpoint> m_endpoint;
+    ipc::WindowId m_id = 0;
+    bool m_embedded = false;
+    bool m_shown = false;
+    bool m_favOpen = false;
+    bool m_ending = false;
+    HotKeySet m_hotKeys;
+    SoundStateFilter m_sound;
+    QTimer m_timer2;
+};

@@ -1,0 +1,78 @@
+#include "web/WebProfile.h"
+
+#include "core/Paths.h"
+#include "core/Statistics.h"
+#include "platform/SettingsStore.h"
+#include "platform/SlotLock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLoggingCategory>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcWeb, "orvane.web", QtWarningMsg)
+
+namespace {
+
+constexpr int kSlots = 32;
+
+// "app:" addresses are commands, never pages: a request that reaches the engine
+// anyway is refused.
+class AppSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    }
+};
+
+std::unique_ptr<platform::SlotLock> g_slotLock;
+
+} // namespace
+
+void RegisterAppScheme() {
+    QWebEngineUrlScheme scheme("app");
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    scheme.setFlags(QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+QWebEngineProfile* ProcessProfile() {
+    static QWebEngineProfile* profile = [] {
+        const QString base = QString::fromStdString(InstallFolder()) + QStringLiteral("/WebSlots");
+        QDir().mkpath(base);
+        QString folder;
+        for (int i = 0; i < kSlots && folder.isEmpty(); ++i) {
+            const QString slot = base + QStringLiteral("/%1").arg(i);
+            QDir().mkpath(slot);
+            auto lock = std::make_unique<platform::SlotLock>((slot + QStringLiteral("/.lock")).toStdString());
+            if (!lock->Held()) continue;
+            g_slotLock = std::move(lock);
+            folder = slot;
+        }
+        QWebEngineProfile* p = nullptr;
+        if (folder.isEmpty()) {
+            // Every slot is taken (or the folder cannot be written): an off-the-record
+            // profile still shows the pages, without keeping cookies.
+            qCWarning(lcWeb) << "no free profile slot under" << base;
+            p = new QWebEngineProfile(qApp);
+        } else {
+            p = new QWebEngineProfile(QStringLiteral("slot"), qApp);
+            p->setPersistentStoragePath(folder + QStringLiteral("/storage"));
+            p->setCachePath(folder + QStringLiteral("/cache"));
+            p->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+            p->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+        }
+        if (auto key = platform::SettingsStore::Open(kCacheKey, false))
+            if (auto limit = key->GetDword("CacheLimit"))
+                p->setHttpCacheMaximumSize(static_cast<int>(*limit));
+        p->installUrlSchemeHandler("app", new AppSchemeHandler(p));
+        qCDebug(lcWeb) << "profile" << (folder.isEmpty() ? QStringLiteral("off the record") : folder);
+        return p;
+    }();
+    return profile;
+}

@@ -1,0 +1,215 @@
+// The launcher's main job as a player meets it: the login page, a login, the game
+// tab inside the main window, more accounts in more tabs, closing tabs, and the
+// game processes ending with the main window. Real launcher processes against the
+// local portal, under Xvfb with a window manager.
+#include "support/Desktop.h"
+#include "support/LauncherProbe.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class MainFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(desktop.Display().empty());
+        ASSERT_NE(portal.Port(), 0);
+        program = home.InstallCopy();
+    }
+    void TearDown() override {
+        if (::testing::Test::HasFailure()) desktop.Screenshot(portalFolder.Root() + "/failure.png");
+        for (auto& p : probe.Launchers(program))
+            ::kill(p.pid, SIGKILL);
+    }
+
+    // A control address of the portal (the login page performs the queued action).
+    std::string Control(const std::string& query) {
+        return Capture("curl -s -G 'http://127.0.0.1:" + std::to_string(portal.Port()) +
+                       "/__control/queue' " + query);
+    }
+    void Login(const std::string& text) {
+        Control("--data-urlencode action=login --data-urlencode 'text=" + text + "'");
+    }
+    void Raw(const std::string& url) {
+        Control("--data-urlencode action=raw --data-urlencode 'url=" + url + "'");
+    }
+
+    // Starts the installed copy (mode 3) and waits for its first tab process.
+    void Start() {
+        launcher = home.Run(program, {});
+        ASSERT_TRUE(LauncherProbe::WaitFor([&] { return !probe.MainWindow(program).empty(); }, 20s));
+        main = probe.MainWindow(program);
+    }
+    // Logs in with text in the newest login page and waits for the tab count.
+    bool LoginAndWait(const std::string& text, std::size_t tabs) {
+        Login(text);
+        return LauncherProbe::WaitFor(
+            [&] {
+                return probe.ViewableGameWindows(main).size() >= 1 && probe.GameWindows(main).size() == tabs;
+            },
+            40s);
+    }
+    std::vector<std::string> LoginReports() {
+        std::vector<std::string> out;
+        for (auto& l : portal.LogLines())
+            if (l.find("\"path\":\"/login.htm\"") != std::string::npos) out.push_back(l);
+        return out;
+    }
+    // The one viewable game window, or "".
+    std::string Shown() {
+        auto v = probe.ViewableGameWindows(main);
+        return v.size() == 1 ? v[0] : std::string();
+    }
+    // Clicks "登录其他账号" and answers the chooser with "是".
+    void AddAccountInNewTab() {
+        auto g = probe.AbsoluteGeometry(main);
+        probe.Click(g.x + g.w - 285 + 50, g.y + 15);
+        ASSERT_TRUE(desktop.WaitForWindow("^登录其他账号$", 10s));
+        std::this_thread::sleep_for(300ms);
+        auto chooser = desktop.Windows("^登录其他账号$").back();
+        auto c = probe.AbsoluteGeometry(chooser);
+        probe.Click(c.x + c.w / 2 - 12 - 28, c.y + c.h - 12 - 11);
+    }
+
+    Desktop desktop;
+    TempHome portalFolder;
+    Portal portal{portalFolder.Root()};
+    LauncherHome home{desktop, portal};
+    LauncherProbe probe{desktop};
+    std::string program;
+    std::string main;
+    std::unique_ptr<ChildProcess> launcher;
+};
+
+TEST_F(MainFlowTest, FirstLoginFillsTheWorkAreaWithOneTab) {
+    Start();
+    // Before the first game window the main window is practically invisible.
+    EXPECT_LE(probe.AbsoluteGeometry(main).w, 1);
+    ASSERT_TRUE(desktop.WaitForWindow("^6182Orvane$", 20s));
+    std::this_thread::sleep_for(2s);
+    desktop.Screenshot(portalFolder.Root() + "/login-page.png");
+
+    ASSERT_TRUE(LoginAndWait("电信1区-玩家", 1));
+    auto g = probe.AbsoluteGeometry(main);
+    EXPECT_EQ(g.w, 1280);
+    EXPECT_EQ(g.h, 800);
+    ASSERT_TRUE(LauncherProbe::WaitFor(
+        [&] {
+            auto t = probe.RelativeGeometry(Shown());
+            return t.x == 4 && t.y == 30 && t.w == 1272 && t.h == 766;
+        },
+        20s))
+        << "the game window does not fill the game area";
+    // The login report: the user id after the last "-", index 1.
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return LoginReports().size() == 1; }, 10s));
+    EXPECT_NE(LoginReports()[0].find("uid=%E7%8E%A9%E5%AE%B6&index=1"), std::string::npos)
+        << LoginReports()[0];
+    std::this_thread::sleep_for(2s);
+    desktop.Screenshot(portalFolder.Root() + "/one-tab.png");
+}
+
+TEST_F(MainFlowTest, ThreeAccountsInThreeTabsAndNoFourth) {
+    Start();
+    ASSERT_TRUE(LoginAndWait("电信1区-甲", 1));
+    AddAccountInNewTab();
+    ASSERT_TRUE(LoginAndWait("电信1区-乙", 2));
+    // The same account again is refused with the message, and no tab is added.
+    AddAccountInNewTab();
+    std::this_thread::sleep_for(1s);
+    Login("电信1区-乙");
+    std::string box = probe.WaitForMessageBox(30s);
+    ASSERT_FALSE(box.empty()) << "no refusal";
+    probe.AnswerOk(box);
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return probe.TabProcesses(program).size() == 2; }, 10s));
+    EXPECT_EQ(probe.GameWindows(main).size(), 2u);
+
+    AddAccountInNewTab();
+    ASSERT_TRUE(LoginAndWait("网通1区-丙-丁", 3));
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return LoginReports().size() == 3; }, 10s));
+    auto reports = LoginReports();
+    EXPECT_NE(reports[1].find("index=2"), std::string::npos) << reports[1];
+    EXPECT_NE(reports[2].find("uid=%E4%B8%81&index=3"), std::string::npos) << reports[2]; // "丁"
+    std::this_thread::sleep_for(2s);
+    desktop.Screenshot(portalFolder.Root() + "/three-tabs.png");
+
+    // A fourth: the chooser's "是" is refused and starts nothing.
+    AddAccountInNewTab();
+    box = probe.WaitForMessageBox(10s);
+    ASSERT_FALSE(box.empty()) << "no refusal of a fourth tab";
+    probe.AnswerOk(box);
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(probe.TabProcesses(program).size(), 3u);
+
+    // The window-switch key, pressed inside the game, cycles the tabs.
+    auto g = probe.AbsoluteGeometry(main);
+    std::vector<std::string> seen{Shown()};
+    for (int i = 0; i < 3; ++i) {
+        probe.Click(g.x + g.w / 2, g.y + g.h / 2);
+        desktop.Xdo("key ctrl+Tab");
+        std::string before = seen.back();
+        ASSERT_TRUE(LauncherProbe::WaitFor([&] { return !Shown().empty() && Shown() != before; }, 10s));
+        seen.push_back(Shown());
+    }
+    EXPECT_EQ(seen[0], seen[3]);
+    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_NE(seen[1], seen[2]);
+
+    // The third tab was selected: the key showed the first, the second, the third.
+    // Closing the first tab (a press and release on its close glyph) asks, then
+    // selects the former second.
+    const std::string formerSecond = seen[2];
+    probe.Click(g.x + 296 + 6, g.y + 9);
+    box = probe.WaitForMessageBox(10s);
+    ASSERT_FALSE(box.empty());
+    probe.Answer(box, true);
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return probe.GameWindows(main).size() == 2; }, 10s));
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return probe.TabProcesses(program).size() == 2; }, 10s));
+    EXPECT_TRUE(LauncherProbe::WaitFor([&] { return Shown() == formerSecond; }, 5s));
+}
+
+TEST_F(MainFlowTest, ClosingTheOnlyTabAsksAndEndsEverything) {
+    Start();
+    ASSERT_TRUE(LoginAndWait("电信2区-玩家", 1));
+    auto g = probe.AbsoluteGeometry(main);
+    probe.Click(g.x + 296 + 6, g.y + 9);
+    std::string box = probe.WaitForMessageBox(10s);
+    ASSERT_FALSE(box.empty());
+    desktop.Screenshot(portalFolder.Root() + "/close-question.png");
+    probe.Answer(box, true);
+    EXPECT_TRUE(launcher->Wait(10s).has_value());
+    EXPECT_TRUE(LauncherProbe::WaitFor([&] { return probe.Launchers(program).empty(); }, 10s));
+}
+
+TEST_F(MainFlowTest, KillingTheMainProcessEndsItsGamesAndKillingATabRemovesIt) {
+    Start();
+    ASSERT_TRUE(LoginAndWait("电信1区-甲", 1));
+    AddAccountInNewTab();
+    ASSERT_TRUE(LoginAndWait("电信1区-乙", 2));
+
+    // A tab whose process is killed disappears; its account may log in again.
+    auto tabs = probe.TabProcesses(program);
+    ASSERT_EQ(tabs.size(), 2u);
+    ::kill(tabs.back().pid, SIGKILL);
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return probe.GameWindows(main).size() == 1; }, 5s));
+    AddAccountInNewTab();
+    ASSERT_TRUE(LoginAndWait("电信1区-乙", 2)) << "the dead tab still blocks its account";
+
+    ::kill(launcher->Pid(), SIGKILL);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return probe.TabProcesses(program).empty(); }, 5s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+}
+
+TEST_F(MainFlowTest, CancellingTheFirstLoginEndsTheLauncher) {
+    Start();
+    // A page asking for a local file or a program opens nothing.
+    Raw("app://openurls/|file:///etc/passwd");
+    Raw("app://openurls/|javascript:alert(1)");
+    Control("--data-urlencode action=exitgame");
+    EXPECT_TRUE(launcher->Wait(30s).has_value());
+    EXPECT_EQ(home.Opened(), "");
+}
+
+} // namespace

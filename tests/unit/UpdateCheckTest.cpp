@@ -1,0 +1,257 @@
+// The version key, the update check against a local server, and the swap of
+// the program file.
+#include "update/UpdateCheck.h"
+#include "core/PortalConfig.h"
+#include "core/RunMode.h"
+#include "core/Statistics.h"
+#include "platform/Clock.h"
+#include "platform/SettingsStore.h"
+#include "platform/StartProcess.h"
+#include "support/RawHttpServer.h"
+#include "support/TempHome.h"
+#include "update/ReplaceProgram.h"
+#include "update/VersionKey.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kDigest = "0123456789abcdef0123456789abcdef";
+
+TEST(VersionKey, DigestCutForTheVersionDigits) {
+    EXPECT_EQ(LocalVersionKey(kDigest, "3.0.0.1"), "0123456789abcdef0123456789ab3001");
+    EXPECT_EQ(LocalVersionKey(kDigest, "3.0.0.12"), "0123456789abcdef0123456789a30012");
+    EXPECT_EQ(VersionDigits("3.0.0.1"), "3001");
+}
+
+TEST(VersionKey, PublishedKeyMustNameTheFile) {
+    struct Case {
+        const char* key;
+        bool names;
+    };
+    const Case cases[] = {
+        {"0123456789abcdef0123456789ab3001", true},   // the file's own key
+        {"0123456789ABCDEF0123456789AB3001", true},   // upper case
+        {"0123456789abcdef0123456789a30012", true},   // another version of the same file
+        {"0123456789abcdef0123456720260101", true},   // 24 digest digits: the shortest cut
+        {"0123456789abcdef0123456812345678", false},  // 23 digest digits, then 9 of a version
+        {"0123456789abcdef0123456789abcdef", false},  // the digest alone, no version
+        {"0123456789abcdef0123456789ab300x", false},  // version part not decimal
+        {"1123456789abcdef0123456789ab3001", false},  // another file
+        {"0123456789abcdef0123456789ab300", false},   // too short
+        {"0123456789abcdef0123456789ab30011", false}, // too long
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeyNamesFile(c.key, kDigest), c.names) << c.key;
+    EXPECT_FALSE(KeyNamesFile("0123456789abcdef0123456789ab3001", ""));
+}
+
+TEST(VersionKey, FileDigestsOverWholeFiles) {
+    TempHome home;
+    const std::string path = home.Root() + "/f";
+    struct Case {
+        std::string content;
+        const char* md5;
+    };
+    const Case cases[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"The quick brown fox jumps over the lazy dog", "9e107d9d372bb6826bd81d3542a419d6"},
+    };
+    std::string out;
+    for (const auto& c : cases) {
+        TempHome::WriteFile(path, c.content);
+        ASSERT_TRUE(FileMd5Hex(path, out));
+        EXPECT_EQ(out, c.md5);
+    }
+    // A file larger than one read agrees with md5sum.
+    std::string big;
+    for (unsigned i = 0; i < 3 * 1024 * 1024 + 17; ++i)
+        big += static_cast<char>(i * 7919u % 251u);
+    TempHome::WriteFile(path, big);
+    ASSERT_TRUE(FileMd5Hex(path, out));
+    std::string sum(32, '\0');
+    FILE* p = ::popen(("md5sum '" + path + "'").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(std::fread(sum.data(), 1, 32, p), 32u);
+    ::pclose(p);
+    EXPECT_EQ(out, sum);
+
+    // No file, a folder, a FIFO: no digest, and no wait.
+    for (const std::string& bad : {home.Root() + "/missing", home.Root()}) {
+        EXPECT_FALSE(FileMd5Hex(bad, out));
+        EXPECT_TRUE(out.empty());
+    }
+    ASSERT_EQ(::mkfifo((home.Root() + "/fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(FileMd5Hex(home.Root() + "/fifo", out));
+}
+
+std::string Answer(const std::string& status, const std::string& body) {
+    return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+class UpdateCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program = home.Root() + "/prog/quillet3";
+        fs::create_directories(home.Root() + "/prog");
+        TempHome::WriteFile(program, "the running program");
+        platform::SetProgramPathForTesting(program);
+        ASSERT_TRUE(FileMd5Hex(program, md5));
+        // 2026-12-11, a Friday (5), at noon UTC.
+        platform::SetClockForTesting(std::int64_t{1796990400} * 1000);
+    }
+    void TearDown() override {
+        platform::SetProgramPathForTesting("");
+        platform::SetClockForTesting(std::nullopt);
+        SetPortalForTesting(PortalConfig::Defaults());
+        const char* none[] = {"test"};
+        SetProcessArguments(1, const_cast<char**>(none));
+    }
+    void UseServer(const RawHttpServer& server) {
+        PortalConfig c = PortalConfig::Defaults();
+        c.statHost = "127.0.0.1:" + std::to_string(server.Port());
+        SetPortalForTesting(c);
+    }
+    static void Arguments(std::vector<std::string> args) {
+        static std::vector<std::string> kept;
+        kept = std::move(args);
+        static std::vector<char*> argv;
+        argv.clear();
+        for (auto& a : kept)
+            argv.push_back(a.data());
+        SetProcessArguments(static_cast<int>(argv.size()), argv.data());
+    }
+
+    TempHome home;
+    std::string program, md5;
+};
+
+TEST_F(UpdateCheckTest, AnswersFromThePublishedKey) {
+    const std::string own = LocalVersionKey(md5, "3.0.0.1");
+    std::string upper = own;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string addr = "http://dl.6182yx.com/NewOrvn.exe";
+    enum Day { Plain, UpdatedToday, DisabledToday };
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        UpdateCheckForm form;
+        Day day;
+        std::string answer;
+        std::size_t requests;
+        bool newer;
+        std::string address;
+    };
+    const auto A = UpdateCheckForm::Automatic;
+    const auto F = UpdateCheckForm::Forced;
+    const std::vector<std::string> shortcut{"quillet3", "/Orvn"};
+    const std::string config = "[VerKey]\r\nOrvn=%KEY%\r\nUpdAddr=" + addr + "\r\n";
+    auto with = [&](const std::string& key) {
+        std::string c = config;
+        return Answer("200 OK", c.replace(c.find("%KEY%"), 5, key));
+    };
+    const Case cases[] = {
+        {"own key", shortcut, A, Plain, with(own), 1, false, addr},
+        {"own key in upper case", shortcut, A, Plain, with(upper), 1, false, addr},
+        {"another version of the same file", shortcut, A, Plain, with(LocalVersionKey(md5, "3.0.0.2")), 1,
+         true, addr},
+        {"no VerKey section", shortcut, A, Plain, Answer("200 OK", "[Other]\r\nOrvn=x\r\n"), 1, false, ""},
+        {"404", shortcut, A, Plain, Answer("404 Not Found", "[VerKey]\r\nOrvn=x\r\n"), 1, false, ""},
+        {"updated today", shortcut, A, UpdatedToday, with("x"), 0, false, ""},
+        {"a disabled weekday", shortcut, A, DisabledToday, with("x"), 0, false, ""},
+        {"first run", {"quillet3"}, A, Plain, with("x"), 0, false, ""},
+        {"forced, updated today", {"quillet3", "/update"}, F, UpdatedToday, with("x"), 1, true, addr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::SettingsStore::DeleteKey(kLauncherKey);
+        if (c.day == UpdatedToday) {
+            ASSERT_EQ(WriteUpdTime(), 1);
+        }
+        if (c.day == DisabledToday)
+            platform::SettingsStore::Open(kLauncherKey, true)->SetBinary("DisableDays", {1, 5, 1, 0});
+        Arguments(c.args);
+        RawHttpServer server(c.answer);
+        UseServer(server);
+        UpdateCheckResult r = CheckForUpdate(c.form);
+        EXPECT_EQ(server.Requests().size(), c.requests);
+        if (c.requests) {
+            EXPECT_EQ(server.Requests()[0].rfind("GET /update/ConfigOrvn.htm HTTP/1.1\r\n", 0), 0u);
+        }
+        EXPECT_EQ(r.newer, c.newer);
+        EXPECT_EQ(r.address, c.address);
+        EXPECT_FALSE(fs::exists(home.Root() + "/prog/ConfigOrvn.htm"));
+    }
+}
+
+TEST_F(UpdateCheckTest, UnreadableProgramFileAnswersNo) {
+    RawHttpServer server(Answer("200 OK", "[VerKey]\r\nOrvn=0123\r\nUpdAddr=http://6182yx.com/x\r\n"));
+    UseServer(server);
+    platform::SetProgramPathForTesting(home.Root() + "/prog/gone");
+    UpdateCheckResult r = CheckForUpdate(UpdateCheckForm::Forced);
+    EXPECT_FALSE(r.newer);
+    EXPECT_EQ(r.address, "http://6182yx.com/x");
+}
+
+// Files of a swap in one folder: the running program, the download and the old copy.
+struct SwapFiles {
+    explicit SwapFiles(const std::string& folder)
+        : current(folder + "/quillet3"), fresh(folder + "/NewOrvn.exe"), old(folder + "/OldOrvn.exe") {
+        TempHome::WriteFile(current, "old program");
+        fs::permissions(current, fs::perms(0755));
+        TempHome::WriteFile(fresh, "new program");
+        fs::permissions(fresh, fs::perms(0644));
+    }
+    std::string current, fresh, old;
+};
+
+TEST(SwapProgramFile, NewFileTakesThePlaceAndTheOldIsKept) {
+    TempHome home;
+    SwapFiles f(home.Root());
+    ASSERT_TRUE(SwapProgramFile(f.current, f.fresh, f.old));
+    EXPECT_EQ(TempHome::ReadFile(f.current), "new program");
+    EXPECT_EQ(fs::status(f.current).permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_EQ(TempHome::ReadFile(f.old), "old program");
+    EXPECT_FALSE(fs::exists(f.fresh));
+
+    // Removed at the next start of the program that lies there.
+    platform::SetProgramPathForTesting(f.current);
+    RemoveUpdateLeftovers();
+    platform::SetProgramPathForTesting("");
+    EXPECT_FALSE(fs::exists(f.old));
+    EXPECT_EQ(TempHome::ReadFile(f.current), "new program");
+}
+
+TEST(SwapProgramFile, AFailedMoveLeavesTheProgramAsItWas) {
+    TempHome home;
+    SwapFiles f(home.Root());
+    // A download on another file system cannot be renamed into place.
+    const std::string elsewhere = "/dev/shm/orvane-swap-" + std::to_string(::getpid());
+    struct stat a {
+    }, b{};
+    if (::stat("/dev/shm", &b) != 0 || ::stat(home.Root().c_str(), &a) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    fs::copy_file(f.fresh, elsewhere);
+    EXPECT_FALSE(SwapProgramFile(f.current, elsewhere, f.old));
+    EXPECT_EQ(TempHome::ReadFile(f.current), "old program");
+    EXPECT_EQ(fs::status(f.current).permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_FALSE(fs::exists(f.old));
+    fs::remove(elsewhere);
+
+    // Nothing to swap in (a folder, or no file): nothing moves.
+    fs::remove(f.fresh);
+    fs::create_directory(f.fresh);
+    EXPECT_FALSE(SwapProgramFile(f.current, f.fresh, f.old));
+    EXPECT_FALSE(SwapProgramFile(f.current, home.Root() + "/missing", f.old));
+    EXPECT_EQ(TempHome::ReadFile(f.current), "old program");
+}
+
+} // namespace

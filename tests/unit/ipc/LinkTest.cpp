@@ -1,0 +1,295 @@
+#include "ipc/Link.h"
+#include "HoldEndpoint.h"
+#include "ipc/Frame.h"
+#include "support/Process.h"
+#include "support/TempHome.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLocalSocket>
+#include <QLoggingCategory>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ipc::Message;
+using ipc::WindowId;
+
+bool PumpUntil(const std::function<bool()>& done, int ms = 3000) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Each test gets a runtime folder of its own in a temporary home.
+class IpcLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_runtime = m_home.Root() + "/run";
+        fs::create_directory(m_runtime);
+        fs::permissions(m_runtime, fs::perms::owner_all);
+        TempHome::Set("XDG_RUNTIME_DIR", m_runtime);
+    }
+    void TearDown() override { ::unsetenv("XDG_RUNTIME_DIR"); }
+
+    std::string Folder() const { return m_runtime + "/6182Orvane/"; }
+
+    // A second process of this program that holds an endpoint until it is killed.
+    std::unique_ptr<ChildProcess> StartHolder(WindowId id) {
+        auto child = std::make_unique<ChildProcess>(std::vector<std::string>{
+            fs::read_symlink("/proc/self/exe").string(), "--hold-endpoint", std::to_string(id)});
+        EXPECT_TRUE(PumpUntil([&] { return ipc::IsWindow(id); }, 5000))
+            << "the other process has no endpoint";
+        return child;
+    }
+
+    TempHome m_home;
+    std::string m_runtime;
+};
+
+// Collects what an endpoint receives.
+struct Inbox {
+    std::vector<Message> messages;
+    ipc::Endpoint::Handler Handler() {
+        return [this](const Message& m) -> std::int64_t {
+            messages.push_back(m);
+            return static_cast<std::int64_t>(messages.size());
+        };
+    }
+};
+
+// Counts the connections that endpoints accept, from the link's own debug log.
+class AcceptCounter {
+public:
+    AcceptCounter() {
+        s_count = 0;
+        QLoggingCategory::setFilterRules(QStringLiteral("orvane.ipc.debug=true"));
+        m_previous = qInstallMessageHandler(&AcceptCounter::Handle);
+    }
+    ~AcceptCounter() {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    int Count() const { return s_count; }
+
+private:
+    static void Handle(QtMsgType, const QMessageLogContext& context, const QString& text) {
+        if (context.category && std::string(context.category) == "orvane.ipc" && text.contains("accepts"))
+            ++s_count;
+    }
+    static inline int s_count = 0;
+    QtMessageHandler m_previous = nullptr;
+};
+
+TEST_F(IpcLink, EndpointFolderAndSocketsAreTheUsersOnly) {
+    EXPECT_EQ(ipc::EndpointFolder(), Folder());
+    EXPECT_EQ(fs::status(Folder()).permissions() & fs::perms::all, fs::perms::owner_all);
+    // A folder that others may enter is closed before it is used.
+    fs::permissions(Folder(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    Inbox inbox;
+    ipc::Endpoint endpoint(11, inbox.Handler());
+    ASSERT_TRUE(endpoint.IsListening());
+    EXPECT_EQ(fs::status(Folder()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_socket(Folder() + "11"));
+    EXPECT_EQ(fs::status(Folder() + "11").permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+    EXPECT_EQ(ipc::EndpointsInFolder(), std::vector<WindowId>{11});
+    TempHome::Set("XDG_RUNTIME_DIR", "");
+    EXPECT_EQ(ipc::EndpointFolder(), "/tmp/6182Orvane-" + std::to_string(::getuid()) + "/");
+}
+
+TEST_F(IpcLink, FolderOfAnotherUserIsNeverUsed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "handing a folder to another user needs root";
+    fs::create_directory(Folder());
+    ASSERT_EQ(::chown(Folder().c_str(), 65534, 65534), 0);
+    Inbox inbox;
+    ipc::Endpoint endpoint(12, inbox.Handler());
+    EXPECT_FALSE(endpoint.IsListening());
+    EXPECT_FALSE(fs::exists(Folder() + "12"));
+    EXPECT_FALSE(ipc::PostMessage(12, {UM_SOUNDSTATE, 1, 0, {}}));
+}
+
+TEST_F(IpcLink, PostsArriveInOrderOverOneConnectionThatReconnectsAfterABreak) {
+    AcceptCounter accepts;
+    Inbox inbox;
+    auto endpoint = std::make_unique<ipc::Endpoint>(21, inbox.Handler());
+    ASSERT_TRUE(endpoint->IsListening());
+    std::vector<Message> sent;
+    for (std::uint64_t i = 0; i < 300; ++i) {
+        sent.push_back({i % 3 ? UM_SOUNDSTATE : WM_COPYDATA, i, -static_cast<std::int64_t>(i),
+                        i % 3 ? "" : "电信一区-玩家" + std::to_string(i)});
+        ASSERT_TRUE(ipc::PostMessage(21, sent.back()));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return inbox.messages.size() == sent.size(); }));
+    EXPECT_EQ(inbox.messages, sent);
+    EXPECT_EQ(accepts.Count(), 1);
+
+    // The window goes: its socket goes with it, and posts fail.
+    endpoint.reset();
+    EXPECT_FALSE(fs::exists(Folder() + "21"));
+    EXPECT_FALSE(ipc::IsWindow(21));
+    EXPECT_FALSE(ipc::PostMessage(21, sent[0]));
+    // A window of the same id comes back: the next post reconnects.
+    Inbox second;
+    endpoint = std::make_unique<ipc::Endpoint>(21, second.Handler());
+    EXPECT_TRUE(ipc::PostMessage(21, sent[1]));
+    ASSERT_TRUE(PumpUntil([&] { return second.messages.size() == 1; }));
+    EXPECT_EQ(second.messages[0], sent[1]);
+    EXPECT_FALSE(ipc::PostMessage(0, sent[1]));
+    EXPECT_FALSE(ipc::IsWindow(0));
+}
+
+TEST_F(IpcLink, SendWaitsForTheAnswerOfAnotherProcess) {
+    auto holder = StartHolder(31);
+    EXPECT_EQ(ipc::SendMessage(31, {WM_COPYDATA, 0, 0, "电信一区-玩家甲"}), 22); // its UTF-8 bytes
+    EXPECT_EQ(ipc::SendMessage(31, {WM_SYSCOMMAND, 6, kLauncherMark, {}}), 6176);
+    EXPECT_TRUE(ipc::PostMessage(31, {UM_SOUNDSTATE, 1, 0, {}}));
+
+    // No answer within the time: 0 then, and the late answer is not taken for the next one.
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(ipc::SendMessage(31, {kSlowMessage, 1500, 99, {}}, 200), 0);
+    EXPECT_GE(t.elapsed(), 190);
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(ipc::SendMessage(31, {WM_USER, 1, 8, {}}), 7);
+
+    // A live endpoint is not stolen by a second one of the same id.
+    Inbox inbox;
+    ipc::Endpoint rival(31, inbox.Handler());
+    EXPECT_FALSE(rival.IsListening());
+    EXPECT_EQ(ipc::SendMessage(31, {WM_USER, 1, 3, {}}), 2);
+}
+
+TEST_F(IpcLink, KilledProcessLeavesAStaleSocketThatIsNoWindow) {
+    auto holder = StartHolder(41);
+    ::kill(holder->Pid(), SIGKILL);
+    ASSERT_TRUE(holder->Wait(std::chrono::seconds(5)).has_value());
+    ASSERT_TRUE(fs::is_socket(Folder() + "41")); // nobody removed it
+    EXPECT_EQ(ipc::EndpointsInFolder(), std::vector<WindowId>{41});
+
+    EXPECT_FALSE(ipc::IsWindow(41));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(ipc::SendMessage(41, {WM_COPYDATA, 0, 0, "一区-甲"}), 0);
+    EXPECT_EQ(ipc::SendMessage(42, {WM_COPYDATA, 0, 0, "一区-甲"}), 0); // never was a window
+    EXPECT_LT(t.elapsed(), 100);
+    EXPECT_FALSE(ipc::PostMessage(41, {UM_SOUNDSTATE, 0, 0, {}}));
+
+    // The id is free again; a send within this thread reaches the handler directly.
+    Inbox inbox;
+    ipc::Endpoint endpoint(41, inbox.Handler());
+    ASSERT_TRUE(endpoint.IsListening());
+    EXPECT_TRUE(ipc::IsWindow(41));
+    EXPECT_EQ(ipc::SendMessage(41, {WM_COPYDATA, 0, 0, "一区-甲"}), 1);
+}
+
+TEST_F(IpcLink, BadClientsAreCutOffWithoutDisturbingOthers) {
+    Inbox inbox;
+    ipc::Endpoint endpoint(51, inbox.Handler());
+    ASSERT_TRUE(endpoint.IsListening());
+    QString path = QString::fromStdString(Folder() + "51");
+    auto connectRaw = [&](const std::string& bytes) {
+        auto s = std::make_unique<QLocalSocket>();
+        s->connectToServer(path);
+        EXPECT_TRUE(s->waitForConnected(1000));
+        s->write(bytes.data(), static_cast<qint64>(bytes.size()));
+        s->flush();
+        return s;
+    };
+    ipc::Frame post;
+    post.message = {UM_SOUNDSTATE, 1, 0, {}};
+    std::string good = *ipc::EncodeFrame(post);
+    ipc::Frame answer;
+    answer.kind = ipc::FrameKind::Answer;
+
+    // Half a frame, then silence: the endpoint waits for the rest without blocking.
+    auto idle = connectRaw(good.substr(0, 10));
+    struct Bad {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Bad> bad = {
+        {"a 4 GiB length", "\xff\xff\xff\xff" + std::string(1000, 'x')},
+        {"just over the limit", std::string("\x01\0\x01\0", 4) + std::string(ipc::kMaxFrame + 1, '\0')},
+        {"an unknown kind", std::string(good).replace(4, 1, "\x07")},
+        {"text that is not UTF-8",
+         std::string("\x1e\0\0\0", 4) + good.substr(4, 25) + std::string("\x01\0\0\0\xff", 5)},
+        {"an answer nobody asked for", *ipc::EncodeFrame(answer)},
+    };
+    for (const Bad& b : bad) {
+        auto s = connectRaw(b.bytes);
+        EXPECT_TRUE(PumpUntil([&] { return s->state() == QLocalSocket::UnconnectedState; })) << b.what;
+    }
+    // A well-behaved sender in another thread still gets through, answered.
+    std::int64_t answered = -1;
+    std::unique_ptr<QThread> sender(QThread::create([&] {
+        answered = ipc::SendMessage(51, {WM_COPYDATA, 0, 0, "一区-甲"});
+    }));
+    sender->start();
+    ASSERT_TRUE(PumpUntil([&] { return sender->isFinished(); }));
+    EXPECT_EQ(answered, 1);
+    EXPECT_TRUE(ipc::PostMessage(51, post.message));
+    ASSERT_TRUE(PumpUntil([&] { return inbox.messages.size() == 2; }));
+    EXPECT_EQ(inbox.messages[1], post.message);
+    EXPECT_EQ(idle->state(), QLocalSocket::ConnectedState);
+}
+
+TEST_F(IpcLink, HandlerWithANestedLoopGetsLaterMessagesAfterItReturns) {
+    std::vector<std::string> events;
+    int depth = 0;
+    std::unique_ptr<ipc::Endpoint> endpoint;
+    endpoint = std::make_unique<ipc::Endpoint>(61, [&](const Message& m) -> std::int64_t {
+        EXPECT_EQ(depth, 0) << "handler entered twice";
+        ++depth;
+        events.push_back(m.text);
+        if (m.id == WM_COPYDATA) { // a message box: a nested loop while posts come in
+            QEventLoop box;
+            QTimer::singleShot(0, [] {
+                for (const char* t : {"p1", "p2", "p3"})
+                    ipc::PostMessage(61, {UM_SOUNDSTATE, 0, 0, t});
+            });
+            QTimer::singleShot(200, &box, &QEventLoop::quit);
+            box.exec();
+            events.push_back("box closed");
+        }
+        if (m.id == WM_SYSCOMMAND) endpoint.reset(); // the window closes itself
+        --depth;
+        return 42;
+    });
+    std::int64_t answered = -1;
+    std::unique_ptr<QThread> sender(QThread::create([&] {
+        answered = ipc::SendMessage(61, {WM_COPYDATA, 0, 0, "send"});
+    }));
+    sender->start();
+    ASSERT_TRUE(PumpUntil([&] { return sender->isFinished() && events.size() == 5; }));
+    EXPECT_EQ(answered, 42);
+    EXPECT_EQ(events, (std::vector<std::string>{"send", "box closed", "p1", "p2", "p3"}));
+
+    // Destroyed by its own handler with more messages queued behind: they are dropped quietly.
+    ipc::PostMessage(61, {WM_SYSCOMMAND, SC_CLOSE, 0, "close"});
+    ipc::PostMessage(61, {UM_SOUNDSTATE, 0, 0, "after"});
+    ASSERT_TRUE(PumpUntil([&] { return !endpoint; }));
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(events.back(), "close");
+    EXPECT_FALSE(ipc::IsWindow(61));
+}
+
+} // namespace
