@@ -216,6 +216,7 @@ TEST_F(InstallTest, UninstallRemovesEverythingAndTheFileOnceTheLastProcessEnds) 
     const std::string root = h.Home().Root();
     ASSERT_EQ(Run(h, {Download(h)})->Wait(60s), 0);
     WaitUntil([&] { return Requests("/active.htm").size() == 1; }, 20s);
+    KillProgramsBelow(root); // the installed copy's main window, whose title a box shares
     const std::string installed = h.InstallFolder() + "/quillet3";
     const std::string desktopDir = root + "/home/Desktop";
     TempHome::WriteFile(desktopDir + "/6182网页游戏.desktop", "the portal's shortcut");
