@@ -43,6 +43,7 @@ TEST_F(PluginArchiveTest, ResourceHoldsTheInstallerAsBuilt) {
               TempHome::ReadFile(std::string(ORVANE_BUILD_DIR) + "/src/res/plugin/member/uwp.exe"));
     EXPECT_EQ(fs::status(installer).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
     EXPECT_FALSE(WriteArchiveResource(""));
+    EXPECT_FALSE(WriteArchiveResource(home.Root() + "/no such folder/uwp.zip"));
 }
 
 TEST_F(PluginArchiveTest, EveryEntryGoesToTheOneDestinationTheLastWinning) {
