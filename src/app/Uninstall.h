@@ -1,5 +1,9 @@
 #pragma once
 #include <memory>
 class CReportSender;
-// Removes the launcher's key and shortcuts, reports, and deletes the program file.
+// Removes the launcher's key and shortcuts, schedules the program file's removal,
+// counts and reports the uninstallation and tells the user.
 void UninstallProgram(const std::shared_ptr<CReportSender>& reports);
+// Removes the four shortcuts, the start-menu folder when it holds nothing else,
+// and the shortcuts' icon. Returns 1.
+int RemoveShortcuts();

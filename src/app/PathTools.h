@@ -1,0 +1,20 @@
+#pragma once
+// Path and file helpers of installation and uninstallation.
+#include <string>
+
+// Writes the text before the last "/" as the folder and the text after it as the
+// name (either output may be null); returns 0, writing nothing, when there is no
+// "/". (A backslash is an ordinary character of a Linux file name.)
+int SplitPath(const std::string& path, std::string* folder, std::string* name);
+// Creates the folder with every missing parent; 0 for an empty path or the root,
+// else 1 (failures are not reported: the caller looks for the folder itself).
+int CreateDirectoryTree(const std::string& path);
+// True when path names an existing file that can be opened for reading.
+bool FileExists(const std::string& path);
+// Appends text to the file, creating it when missing (never through a symbolic
+// link); the number of bytes written, or -1 with errno kept.
+int AppendTextFile(const std::string& path, const std::string& text);
+// The number of files below folder, sub-folders counted recursively (not the
+// sub-folders themselves); 0 for an empty path, 1 for a folder that cannot be
+// listed.
+int CountFiles(const std::string& folder);

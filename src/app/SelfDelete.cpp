@@ -1,0 +1,63 @@
+#include "app/SelfDelete.h"
+
+#include "app/AppLog.h"
+#include "app/PathTools.h"
+#include "platform/ShellFolders.h"
+#include "platform/StartProcess.h"
+#include "platform/TempFile.h"
+
+std::string ShellQuote(std::string_view text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+std::string SelfDeleteScript(const std::string& program, const std::string& folder, const std::string& script,
+                             bool programAlone) {
+    std::string s;
+    s += "#!/bin/sh\n";
+    s += "exec </dev/null >/dev/null 2>&1\n";
+    s += "cd /\n";
+    s += "program=" + ShellQuote(program) + "\n";
+    s += "script=" + ShellQuote(script) + "\n";
+    // A program file that some process runs cannot be opened for writing ("text
+    // file busy"): wait while that is so. (With "true", not ":", since a special
+    // built-in whose redirection fails ends the whole script.)
+    s += "while [ -e \"$program\" ] || [ -L \"$program\" ]; do\n";
+    s += "  sleep 1\n";
+    s += "  if [ -w \"$program\" ] && ! { true >>\"$program\"; } 2>/dev/null; then continue; fi\n";
+    s += "  rm -f -- \"$program\"\n";
+    s += "done\n";
+    // The folder only when it is not the root: "/*" must never be emptied.
+    if (programAlone && !folder.empty() && folder.find_first_not_of('/') != std::string::npos) {
+        s += "folder=" + ShellQuote(folder) + "\n";
+        s += "for f in \"$folder\"/* \"$folder\"/.[!.]* \"$folder\"/..?*; do\n";
+        s += "  if [ -f \"$f\" ] || [ -L \"$f\" ]; then rm -f -- \"$f\"; fi\n";
+        s += "done\n";
+        s += "rmdir -- \"$folder\"\n";
+    }
+    s += "rm -f -- \"$script\"\n";
+    return s;
+}
+
+void ScheduleSelfDelete() {
+    const std::string script =
+        platform::CreateUniqueFile(platform::ShellFolders::TempPath(), "DelSelf", ".sh");
+    if (script.empty()) {
+        qCWarning(lcApp) << "cannot create the self-removal script";
+        return;
+    }
+    const std::string program = platform::ProgramPath();
+    if (program.empty()) return;
+    std::string folder = program;
+    SplitPath(program, &folder, nullptr);
+    const bool alone = CountFiles(folder.empty() ? "/" : folder) <= 1;
+    AppendTextFile(script, SelfDeleteScript(program, folder, script, alone));
+    if (!platform::StartProcess(std::vector<std::string>{"/bin/sh", script}))
+        qCWarning(lcApp) << "cannot start the self-removal script";
+}

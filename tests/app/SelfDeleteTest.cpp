@@ -1,0 +1,89 @@
+// The self-removal script, run by sh for real against a running program file
+// whose path holds quotes, "$" and back quotes.
+#include "app/SelfDelete.h"
+#include "app/PathTools.h"
+#include "support/Process.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+TEST(ShellQuote, ShGivesEveryTextBackUnchanged) {
+    for (std::string text : {"plain", "it's", "$(touch x) `id` $HOME", "\"q\" \\ *", "new\nline", "'", ""}) {
+        std::string quoted = ShellQuote(text);
+        EXPECT_EQ(Capture("printf %s " + quoted), text) << quoted;
+    }
+}
+
+class SelfDeleteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        marker = "pwned-" + std::to_string(::getpid());
+        folder = home.Root() + "/it's $(touch " + marker + ") `touch " + marker + "` \"x\" $HOME";
+        fs::create_directories(folder);
+        program = folder + "/quillet3";
+        fs::copy_file("/bin/sleep", program);
+        script = home.Root() + "/tmp/DelSelf test.sh";
+    }
+    // Runs the program for a while and the script beside it; the script's exit
+    // status once it ends.
+    std::optional<int> RunScript(bool alone) {
+        ChildProcess running({program, "2"});
+        std::this_thread::sleep_for(200ms);
+        AppendTextFile(script, SelfDeleteScript(program, folder, script, alone));
+        ChildProcess sh({"sh", script});
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_TRUE(fs::exists(program)) << "deleted while a process ran it";
+        EXPECT_EQ(running.Wait(5s), 0);
+        return sh.Wait(5s);
+    }
+    void TearDown() override {
+        EXPECT_FALSE(fs::exists(home.Root() + "/" + marker));
+        EXPECT_FALSE(fs::exists("/" + marker));
+        EXPECT_FALSE(fs::exists(script));
+    }
+
+    TempHome home;
+    std::string marker, folder, program, script;
+};
+
+TEST_F(SelfDeleteTest, OtherFilesInTheFolderStay) {
+    TempHome::WriteFile(folder + "/Statistic.ini", "[Orvn]\r\nUnInst=1\r\n");
+    EXPECT_EQ(RunScript(false), 0);
+    EXPECT_FALSE(fs::exists(program));
+    EXPECT_EQ(TempHome::ReadFile(folder + "/Statistic.ini"), "[Orvn]\r\nUnInst=1\r\n");
+}
+
+TEST_F(SelfDeleteTest, ProgramAloneTakesItsFolderWithIt) {
+    TempHome::WriteFile(folder + "/.hidden", "left by the program");
+    EXPECT_EQ(RunScript(true), 0);
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(fs::exists(home.Root())); // and nothing above it
+}
+
+TEST(SelfDeleteScriptText, RootFolderIsNeverEmptied) {
+    std::string s = SelfDeleteScript("/quillet3", "", "/tmp/DelSelf.sh", true);
+    EXPECT_EQ(s.find("rmdir"), std::string::npos);
+    EXPECT_EQ(s.find("/*"), std::string::npos);
+}
+
+TEST(CountFiles, FilesBelowTheFolderNotTheFoldersThemselves) {
+    TempHome home;
+    const std::string root = home.Root() + "/count";
+    fs::create_directories(root + "/sub/deeper");
+    fs::create_directories(root + "/empty");
+    for (auto f : {"/a", "/sub/b", "/sub/deeper/c"})
+        TempHome::WriteFile(root + f, "x");
+    EXPECT_EQ(CountFiles(root), 3);
+    EXPECT_EQ(CountFiles(root + "/empty"), 0);
+    EXPECT_EQ(CountFiles(root + "/missing"), 1);
+    EXPECT_EQ(CountFiles(""), 0);
+}
+
+} // namespace

@@ -1,0 +1,292 @@
+// Installation from a downloaded program file, uninstallation with the
+// self-removal script, and the crash dump: real launcher processes in a
+// temporary home under Xvfb with a window manager, against the local portal.
+#include "platform/ProfileFile.h"
+#include "support/Desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+const std::string kLauncher = std::string(ORVANE_BUILD_DIR) + "/quillet3";
+
+// Ends every process whose program file lies below folder (the installed copies
+// start detached, outside the test's process groups).
+void KillProgramsBelow(const std::string& folder) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::error_code ec;
+        std::string exe = fs::read_symlink(entry.path() / "exe", ec).string();
+        if (!ec && exe.rfind(folder + "/", 0) == 0)
+            ::kill(std::atoi(entry.path().filename().c_str()), SIGKILL);
+    }
+}
+
+template <class F> bool WaitUntil(F done, std::chrono::milliseconds timeout) {
+    auto until = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+class InstallTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        desktop = new Desktop;
+        portalFolder = new TempHome;
+        portal = new Portal(portalFolder->Root());
+    }
+    static void TearDownTestSuite() {
+        delete portal;
+        delete portalFolder;
+        delete desktop;
+    }
+    void SetUp() override {
+        ASSERT_FALSE(desktop->Display().empty()) << "Xvfb did not start";
+        ASSERT_NE(portal->Port(), 0) << "the portal did not start";
+        logStart = portal->LogLines().size();
+    }
+    void TearDown() override {
+        for (auto& h : homes)
+            KillProgramsBelow(h->Home().Root());
+    }
+
+    LauncherHome& NewHome(const std::string& probeSite = "") {
+        homes.push_back(std::make_unique<LauncherHome>(*desktop, *portal, probeSite));
+        return *homes.back();
+    }
+    // A launcher process with the home's environment and the given additions.
+    std::unique_ptr<ChildProcess> Run(const LauncherHome& h, const std::vector<std::string>& argv,
+                                      std::map<std::string, std::string> extra = {}) {
+        std::map<std::string, std::string> env = h.Env();
+        env["FANCY3D_STUB_LOG"] = h.Home().Root() + "/installer.log";
+        for (auto& [k, v] : extra)
+            env[k] = v;
+        return std::make_unique<ChildProcess>(argv, env, h.Home().Root() + "/launcher.out");
+    }
+    // Requests the portal received since the test began whose target starts with path.
+    std::vector<std::string> Requests(const std::string& path) const {
+        auto all = portal->LogLines();
+        std::vector<std::string> out;
+        for (auto i = logStart; i < all.size(); ++i)
+            if (all[i].find("\"target\":\"" + path) != std::string::npos) out.push_back(all[i]);
+        return out;
+    }
+    static std::string Stat(const std::string& installFolder, const char* key) {
+        return platform::ProfileFile(installFolder + "/Statistic.ini").GetString("Orvn", key, "-");
+    }
+    static std::string Validate(const std::string& file) {
+        return Capture("desktop-file-validate '" + file + "' 2>&1; echo rc=$?");
+    }
+    // The program file as a browser leaves it in the download folder.
+    static std::string Download(const LauncherHome& h) {
+        std::string dl = h.Home().Root() + "/home/Downloads";
+        fs::create_directories(dl);
+        fs::copy_file(kLauncher, dl + "/quillet3", fs::copy_options::overwrite_existing);
+        return dl + "/quillet3";
+    }
+
+    std::set<std::string> Boxes() const {
+        auto ids = desktop->Windows("^6182Orvane$");
+        return {ids.begin(), ids.end()};
+    }
+    // A message box titled "6182Orvane" that is not among known; "" after the timeout.
+    std::string WaitForNewBox(std::set<std::string>& known) {
+        std::string found;
+        WaitUntil(
+            [&] {
+                for (auto& id : desktop->Windows("^6182Orvane$"))
+                    if (!known.count(id)) found = id;
+                return !found.empty();
+            },
+            20s);
+        if (!found.empty()) {
+            known.insert(found);
+            std::this_thread::sleep_for(300ms);
+        }
+        return found;
+    }
+    // Buttons lie 30 pixels above the box's bottom: one centred, or "是" left of centre.
+    void Click(const std::string& box, bool yesOfTwo) {
+        Desktop::Geometry g = desktop->WindowGeometry(box);
+        int x = g.x + g.w / 2 - (yesOfTwo ? 10 + 28 : 0);
+        desktop->Xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(g.y + g.h - 30 - 11) +
+                     " click 1");
+    }
+    // Answers the uninstaller's question with yes and its final message with OK.
+    void ConfirmUninstall(std::set<std::string>& known) {
+        std::string question = WaitForNewBox(known);
+        ASSERT_FALSE(question.empty()) << "no question";
+        Click(question, true);
+        std::string done = WaitForNewBox(known);
+        ASSERT_FALSE(done.empty()) << "no final message";
+        Click(done, false);
+    }
+
+    static Desktop* desktop;
+    static TempHome* portalFolder;
+    static Portal* portal;
+    std::size_t logStart = 0;
+    std::vector<std::unique_ptr<LauncherHome>> homes;
+};
+Desktop* InstallTest::desktop = nullptr;
+TempHome* InstallTest::portalFolder = nullptr;
+Portal* InstallTest::portal = nullptr;
+
+TEST_F(InstallTest, DownloadedFileInstallsItselfWithShortcutsAndPlugin) {
+    for (bool linkedDataHome : {false, true}) {
+        SCOPED_TRACE(linkedDataHome ? "XDG_DATA_HOME through a link" : "plain XDG_DATA_HOME");
+        logStart = portal->LogLines().size();
+        LauncherHome& h = NewHome();
+        const std::string root = h.Home().Root();
+        std::string dataHome = root + "/data";
+        if (linkedDataHome) {
+            fs::create_directories(root + "/elsewhere/data");
+            fs::create_symlink(root + "/elsewhere/data", root + "/data-link");
+            dataHome = root + "/data-link";
+        }
+        const std::string folder = dataHome + "/6182/GameLogin";
+        const std::string installed = folder + "/quillet3";
+        const std::string downloaded = Download(h);
+
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            auto first = Run(h, {downloaded}, {{"XDG_DATA_HOME", dataHome}});
+            ASSERT_EQ(first->Wait(60s), 0);
+            EXPECT_EQ(Stat(folder, "Inst"), std::to_string(run));
+            auto reports = Requests("/install.htm");
+            ASSERT_EQ(reports.size(), static_cast<std::size_t>(run));
+            EXPECT_NE(reports.back().find("?tag=orvn&ver=3.0.0.1&count=" + std::to_string(run) + "\""),
+                      std::string::npos)
+                << reports.back();
+            // The installed copy started without arguments: mode 3, its statistics and report.
+            EXPECT_TRUE(
+                WaitUntil([&] { return Requests("/active.htm?tag=orvn").size() == std::size_t(run); }, 20s));
+            EXPECT_EQ(Stat(folder, "Game"), std::to_string(run));
+        }
+        EXPECT_EQ(TempHome::ReadFile(installed), TempHome::ReadFile(kLauncher));
+        EXPECT_EQ(fs::status(installed).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+
+        const std::string menu = dataHome + "/applications/6182登录器";
+        const struct {
+            std::string file, args;
+        } shortcuts[] = {{root + "/home/Desktop/6182Orvane.desktop", "/Orvn"},
+                         {menu + "/6182Orvane.desktop", "/Orvn"},
+                         {menu + "/卸载 6182Orvane.desktop", "/uninst"}};
+        for (const auto& s : shortcuts) {
+            EXPECT_EQ(Validate(s.file), "rc=0\n") << s.file;
+            EXPECT_NE(TempHome::ReadFile(s.file).find("\nExec=" + installed + " " + s.args + "\n"),
+                      std::string::npos)
+                << TempHome::ReadFile(s.file);
+        }
+        EXPECT_NE(TempHome::ReadFile(root + "/config/6182/GameLogin/Orvn.key").find("DisableDays=hex:"),
+                  std::string::npos);
+
+        // The plug-in installer: extracted to the temporary folder, run twice with
+        // its command line, its dialog closed at once each time.
+        EXPECT_TRUE(fs::exists(root + "/tmp/uwp.zip"));
+        EXPECT_TRUE(fs::exists(root + "/tmp/uwp.exe"));
+        std::istringstream log(TempHome::ReadFile(root + "/installer.log"));
+        int runs = 0;
+        long long shown = 0;
+        for (std::string word; log >> word;) {
+            std::string rest;
+            std::getline(log, rest);
+            if (word == "args") {
+                EXPECT_EQ(rest, " /AllUsers /S");
+                ++runs;
+            }
+            if (word == "shown") shown = std::stoll(rest);
+            if (word == "closed") EXPECT_LT(std::stoll(rest) - shown, 500) << "closed late";
+            if (word == "exit") EXPECT_NE(shown, 0);
+        }
+        EXPECT_EQ(runs, 2);
+        KillProgramsBelow(root);
+    }
+}
+
+TEST_F(InstallTest, UninstallRemovesEverythingAndTheFileOnceTheLastProcessEnds) {
+    LauncherHome& h = NewHome();
+    const std::string root = h.Home().Root();
+    ASSERT_EQ(Run(h, {Download(h)})->Wait(60s), 0);
+    WaitUntil([&] { return Requests("/active.htm").size() == 1; }, 20s);
+    KillProgramsBelow(root); // the installed copy's main window, whose title a box shares
+    const std::string installed = h.InstallFolder() + "/quillet3";
+    const std::string desktopDir = root + "/home/Desktop";
+    TempHome::WriteFile(desktopDir + "/6182网页游戏.desktop", "the portal's shortcut");
+
+    // Another launcher process of the same file stays open meanwhile.
+    std::set<std::string> known = Boxes();
+    auto other = Run(h, {installed, "/uninst"});
+    ASSERT_FALSE(WaitForNewBox(known).empty());
+    auto uninstaller = Run(h, {installed, "/uninst"});
+    ConfirmUninstall(known);
+    ASSERT_EQ(uninstaller->Wait(20s), 0);
+
+    EXPECT_FALSE(fs::exists(root + "/config/6182/GameLogin/Orvn.key"));
+    EXPECT_TRUE(fs::is_empty(desktopDir));
+    EXPECT_FALSE(fs::exists(root + "/data/applications/6182登录器"));
+    EXPECT_EQ(Stat(h.InstallFolder(), "UnInst"), "1");
+    auto reports = Requests("/uninstall.htm");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("?tag=orvn&ver=3.0.0.1&count=1\""), std::string::npos) << reports[0];
+
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(fs::exists(installed)) << "deleted while another process runs it";
+    other->Terminate();
+    other->Wait(10s);
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(installed); }, 10s));
+    // Statistic.ini was beside the program: the folder and the file stay.
+    EXPECT_TRUE(fs::exists(h.StatisticPath()));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (auto& e : fs::directory_iterator(root + "/tmp"))
+                if (e.path().filename().string().rfind("DelSelf", 0) == 0) return false;
+            return true;
+        },
+        5s))
+        << "the script did not remove itself";
+}
+
+TEST_F(InstallTest, UninstallOfAProgramAloneRemovesItsFolderWhateverItsName) {
+    LauncherHome& h = NewHome();
+    const std::string root = h.Home().Root();
+    const std::string marker = root + "/pwned";
+    const std::string folder = root + "/it's $(touch " + marker + ") `touch " + marker + "`";
+    fs::create_directories(folder);
+    fs::copy_file(kLauncher, folder + "/quillet3");
+    const std::string menu = root + "/data/applications/6182登录器";
+    fs::create_directories(menu);
+    TempHome::WriteFile(menu + "/other.desktop", "another program's entry");
+
+    std::set<std::string> known = Boxes();
+    auto uninstaller = Run(h, {folder + "/quillet3", "/uninst"});
+    ConfirmUninstall(known);
+    ASSERT_EQ(uninstaller->Wait(20s), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(folder); }, 10s));
+    EXPECT_TRUE(fs::exists(menu + "/other.desktop"));
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST_F(InstallTest, CrashLeavesADumpBesideTheProgramThatLldbOpens) {
+    LauncherHome& h = NewHome("http://127.0.0.1:9/"); // offline: the launcher waits in its message box
+    const std::string installed = h.InstallCopy();
+    std::set<std::string> known = Boxes();
+    auto launcher = Run(h, {installed, "/Orvn"});
+    ASSERT_FALSE(WaitForNewBox(known).empty());
+    ::kill(launcher->Pid(), SIGSEGV);
+    EXPECT_EQ(launcher->Wait(20s), 128 + SIGSEGV);
+    const std::string dump = h.InstallFolder() + "/quillet3.dmp";
+    ASSERT_TRUE(fs::exists(dump));
+    std::string lldb = Capture("lldb -b -c '" + dump + "' -o 'thread list' -o 'image list' 2>&1");
+    EXPECT_NE(lldb.find("stop reason = signal SIGSEGV"), std::string::npos) << lldb;
+    EXPECT_NE(lldb.find(installed), std::string::npos) << lldb;
+}
+
+} // namespace
