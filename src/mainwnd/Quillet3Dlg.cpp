@@ -215,7 +215,7 @@ bool CQuillet3Dlg::HallVisible() const {
     return m_hHallWnd && platform::IsNativeWindowMapped(m_hHallWnd);
 }
 
-void CQuillet3Dlg::ShowTab(WindowId wnd) {
+void CQuillet3Dlg::ShowTab(WindowId wnd, bool takeFocus) {
     for (WindowId w : m_tabWnds) {
         if (w != wnd) {
             platform::ShowNativeWindow(w, false);
@@ -223,7 +223,7 @@ void CQuillet3Dlg::ShowTab(WindowId wnd) {
         }
         MoveToGameArea(w);
         platform::ShowNativeWindow(w, true);
-        if (isVisible() && !isMinimized()) platform::FocusNativeWindow(w);
+        if (takeFocus && isVisible() && !isMinimized()) platform::FocusNativeWindow(w);
         if (HallVisible()) platform::ShowNativeWindow(m_hHallWnd, false);
     }
 }
@@ -411,7 +411,9 @@ void CQuillet3Dlg::RemoveTab(int i, bool closeWindow) {
     if (i < static_cast<int>(m_tabLabels.size())) m_tabLabels.erase(m_tabLabels.begin() + i);
     const int n = static_cast<int>(m_tabWnds.size());
     const int next = SelectionAfterClose(i, n);
-    if (n > 0) ShowTab(m_tabWnds[next]);
+    // A tab whose process ended goes without taking the keyboard from where the
+    // user is (the chooser, another program's window).
+    if (n > 0) ShowTab(m_tabWnds[next], closeWindow);
     m_nCurTab = next;
     if (closeWindow) {
         platform::DetachNativeWindow(wnd);

@@ -46,7 +46,9 @@ public:
     void LaunchTabProcess();
     // Reads the three hot keys and tells the game windows to read theirs.
     void LoadHotKeys();
-    void ShowTab(WindowId wnd);
+    // Shows tab wnd in the game area and hides the others; with takeFocus the game
+    // gets the keyboard.
+    void ShowTab(WindowId wnd, bool takeFocus = true);
     void CloseTab(int i);
 
     // The messages of the message link, as the main window's window procedure
