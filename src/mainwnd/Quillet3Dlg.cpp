@@ -166,6 +166,7 @@ std::int64_t CQuillet3Dlg::OnMessage(const ipc::Message& m) {
         if (m.lParam == kLauncherMark) return 0;
         const int bits = ModifierSnapshot(m.lParam).value_or(
             ModifierBitsFromQt(static_cast<int>(QGuiApplication::queryKeyboardModifiers())));
+        qCDebug(lcMainWnd) << "forwarded key" << m.wParam << "bits" << bits;
         if (MatchesHotKey(m_hotKeys.altWnd, static_cast<int>(m.wParam), bits)) NextTab();
         return 0;
     }
@@ -433,6 +434,7 @@ void CQuillet3Dlg::NextTab() {
         Invalidate(TabInvalidRect(next));
         m_nCurTab = next;
     }
+    qCDebug(lcMainWnd) << "next tab" << m_nCurTab << "of" << n;
     if (m_nCurTab < n) ShowTab(m_tabWnds[m_nCurTab]);
 }
 
@@ -588,6 +590,7 @@ void CQuillet3Dlg::QuitAll() {
 bool CQuillet3Dlg::FilterKey(int vk, int bits, bool sys, std::int64_t lParam) {
     Q_UNUSED(sys);
     if (lParam != kLauncherMark && MatchesHotKey(m_hotKeys.altWnd, vk, bits)) {
+        qCDebug(lcMainWnd) << "window-switch key in the main window";
         NextTab();
         return true;
     }

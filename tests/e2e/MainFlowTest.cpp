@@ -19,7 +19,10 @@ protected:
         program = home.InstallCopy();
     }
     void TearDown() override {
-        if (::testing::Test::HasFailure()) desktop.Screenshot(portalFolder.Root() + "/failure.png");
+        if (::testing::Test::HasFailure()) {
+            // What the launcher's processes said, for the failure's record.
+            std::cerr << TempHome::ReadFile(home.Home().Root() + "/launcher.out");
+        }
         for (auto& p : probe.Launchers(program))
             ::kill(p.pid, SIGKILL);
     }
@@ -39,6 +42,7 @@ protected:
     // Starts the installed copy (mode 3) and waits for its first tab process.
     void Start() {
         launcher = home.Run(program, {});
+        // QT_LOGGING_RULES="orvane.*.debug=true" in the test's environment reaches the launcher.
         ASSERT_TRUE(LauncherProbe::WaitFor([&] { return !probe.MainWindow(program).empty(); }, 20s));
         main = probe.MainWindow(program);
     }

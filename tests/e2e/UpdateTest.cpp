@@ -161,6 +161,9 @@ TEST_F(UpdateTest, ShortcutStartShowsProgressSwapsAndStartsTheNewBuild) {
     EXPECT_FALSE(fs::exists(folder + "/OldOrvn.exe"));
 
     // A second start on the same day asks nothing of the update server.
+    // (The restarted build's main window is closed first: only the new start's own
+    // game-tab process may be ended below.)
+    LauncherProbe(*desktop).KillAll(program);
     logStart = portal->LogLines().size();
     auto again = home.Run(program, {"/Orvn"});
     // It goes on to its main window; a login given up there ends it.

@@ -20,8 +20,10 @@ public:
         int fds[2];
         if (::pipe(fds) != 0) return;
         std::string fd = std::to_string(fds[1]);
-        m_xvfb = std::make_unique<ChildProcess>(std::vector<std::string>{
-            "sh", "-c", "exec Xvfb -displayfd " + fd + " -screen 0 1280x800x24 -nolisten tcp 2>/dev/null"});
+        m_xvfb = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"sh", "-c",
+                                     "exec Xvfb -displayfd " + fd +
+                                         " -screen 0 1280x800x24 -nolisten tcp -ardelay 60000 2>/dev/null"});
         ::close(fds[1]);
         char buf[16] = {};
         ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
