@@ -160,6 +160,11 @@ TEST_F(UpdateTest, ShortcutStartShowsProgressSwapsAndStartsTheNewBuild) {
         std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(fs::exists(folder + "/OldOrvn.exe"));
 
+    // The new build waits at its login page; giving that login up ends it.
+    LauncherProbe probe(*desktop);
+    ASSERT_TRUE(probe.EndAtMainWindow(program, 30s));
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return probe.Launchers(program).empty(); }, 30s));
+
     // A second start on the same day asks nothing of the update server.
     // (The restarted build's main window is closed first: only the new start's own
     // game-tab process may be ended below.)
@@ -167,7 +172,7 @@ TEST_F(UpdateTest, ShortcutStartShowsProgressSwapsAndStartsTheNewBuild) {
     logStart = portal->LogLines().size();
     auto again = home.Run(program, {"/Orvn"});
     // It goes on to its main window; a login given up there ends it.
-    ASSERT_TRUE(LauncherProbe(*desktop).EndAtMainWindow(program, 30s));
+    ASSERT_TRUE(probe.EndAtMainWindow(program, 30s));
     ASSERT_EQ(again->Wait(30s), 0);
     EXPECT_EQ(Count("/update/ConfigOrvn.htm"), 0u);
     EXPECT_EQ(Count("/active.htm?tag=orvn"), 1u);
