@@ -166,9 +166,6 @@ TEST_F(UpdateTest, ShortcutStartShowsProgressSwapsAndStartsTheNewBuild) {
     ASSERT_TRUE(LauncherProbe::WaitFor([&] { return probe.Launchers(program).empty(); }, 30s));
 
     // A second start on the same day asks nothing of the update server.
-    // (The restarted build's main window is closed first: only the new start's own
-    // game-tab process may be ended below.)
-    LauncherProbe(*desktop).KillAll(program);
     logStart = portal->LogLines().size();
     auto again = home.Run(program, {"/Orvn"});
     // It goes on to its main window; a login given up there ends it.
