@@ -2,7 +2,7 @@
 
 #include "core/RunMode.h"
 #include "ipc/Link.h"
-#include "web/CLoginBkDlg.h"
+#include "web/LoginBkDlg.h"
 #include "web/MainFrame.h"
 #include "web/WebProfile.h"
 

@@ -1,6 +1,6 @@
 #include "web/HtmDlgPage.h"
 #include "web/AddressText.h"
-#include "web/CDHtmDlgEx.h"
+#include "web/DHtmDlgEx.h"
 
 HtmDlgPage::HtmDlgPage(CDHtmDlgEx* dialog, QWebEngineProfile* profile)
     : QWebEnginePage(profile, dialog), m_dialog(dialog) {}

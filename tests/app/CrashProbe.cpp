@@ -23,12 +23,16 @@ void PrintThread() {
     std::fflush(stdout);
 }
 
+// Overflows the stack on purpose: the recursion never ends.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
 int Recurse(volatile char* previous, int depth) {
     volatile char frame[4096];
     frame[0] = static_cast<char>(depth);
     if (previous) frame[1] = previous[0];
     return Recurse(frame, depth + 1) + frame[0];
 }
+#pragma GCC diagnostic pop
 
 } // namespace
 

@@ -108,7 +108,9 @@ TEST_F(ShortcutTest, RemovalTakesTheFourShortcutsAndAnEmptyFolderOnly) {
         EXPECT_EQ(RemoveShortcuts(), 1);
         EXPECT_TRUE(fs::is_empty(Desktop()));
         EXPECT_EQ(fs::exists(StartMenuFolder()), foreignFile);
-        if (foreignFile) EXPECT_TRUE(fs::exists(StartMenuFolder() + "/readme.txt"));
+        if (foreignFile) {
+            EXPECT_TRUE(fs::exists(StartMenuFolder() + "/readme.txt"));
+        }
         EXPECT_FALSE(fs::exists(ShortcutIconPath()));
     }
 }

@@ -2,7 +2,7 @@
 // window manager: image buttons, dragging from the page background, the
 // navigation filter, error pages and the page's message boxes.
 #include "support/Desktop.h"
-#include "web/CDHtmDlgEx.h"
+#include "web/DHtmDlgEx.h"
 #include "web/HtmDlgPage.h"
 #include "web/WebProfile.h"
 

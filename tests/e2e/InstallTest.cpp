@@ -203,8 +203,12 @@ TEST_F(InstallTest, DownloadedFileInstallsItselfWithShortcutsAndPlugin) {
                 ++runs;
             }
             if (word == "shown") shown = std::stoll(rest);
-            if (word == "closed") EXPECT_LT(std::stoll(rest) - shown, 500) << "closed late";
-            if (word == "exit") EXPECT_NE(shown, 0);
+            if (word == "closed") {
+                EXPECT_LT(std::stoll(rest) - shown, 500) << "closed late";
+            }
+            if (word == "exit") {
+                EXPECT_NE(shown, 0);
+            }
         }
         EXPECT_EQ(runs, 2);
         KillProgramsBelow(root);

@@ -242,7 +242,9 @@ TEST_F(LoginTest, PageOverSkinnedBackgroundHandsAcceptedLoginToMainWindow) {
     EXPECT_TRUE(WaitFor(
         [&] { return !LoginWindow() && (!tab->Running() || !main.Received(UM_GAMEWND).empty()); }, 20s))
         << Log();
-    if (!tab->Running()) EXPECT_EQ(tab->Wait(0ms), 0);
+    if (!tab->Running()) {
+        EXPECT_EQ(tab->Wait(0ms), 0);
+    }
     for (const auto& m : main.Received(WM_SYSCOMMAND))
         EXPECT_FALSE(IsCloseRequest(m)) << "an accepted login must not close the tab";
 }

@@ -1,4 +1,4 @@
-#include "web/CDHtmDlgEx.h"
+#include "web/DHtmDlgEx.h"
 #include "web/HtmDlgBridge.h"
 #include "web/HtmDlgPage.h"
 #include "web/HtmDlgScript.h"

@@ -5,7 +5,7 @@
 // owner, the login background; magenta pixels of the page are cut out of it, so
 // they show what lies below and let clicks through.
 #include "skin/DlgResult.h"
-#include "web/CDHtmDlgEx.h"
+#include "web/DHtmDlgEx.h"
 
 #include <QImage>
 #include <string_view>

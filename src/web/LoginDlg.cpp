@@ -1,4 +1,4 @@
-#include "web/CLoginDlg.h"
+#include "web/LoginDlg.h"
 
 #include "core/PortalConfig.h"
 #include "core/RunMode.h"

@@ -1,10 +1,10 @@
-#include "web/CLoginBkDlg.h"
+#include "web/LoginBkDlg.h"
 
 #include "core/PortalConfig.h"
 #include "platform/X11Window.h"
 #include "skin/DlgResult.h"
 #include "skin/SkinImage.h"
-#include "web/CLoginDlg.h"
+#include "web/LoginDlg.h"
 #include "web/PictureRegion.h"
 #include "web/WebLog.h"
 
