@@ -2,7 +2,7 @@
 // main window (embed-host) under Xvfb with openbox: real processes, real windows.
 #include "core/HotKey.h"
 #include "e2e/PageServer.h"
-#include "support/Desktop.h"
+#include "support/DesktopSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -43,18 +43,8 @@ const std::string kClingingPage = R"PAGE(<!DOCTYPE html><html><head><title>stay<
 window.addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'stay'; return 'stay'; });
 </script></body></html>)PAGE";
 
-class GameWindowTest : public ::testing::Test {
+class GameWindowTest : public DesktopSuite {
 protected:
-    static void SetUpTestSuite() {
-        desktop = new Desktop;
-        portalFolder = new TempHome;
-        portal = new Portal(portalFolder->Root());
-    }
-    static void TearDownTestSuite() {
-        delete portal;
-        delete portalFolder;
-        delete desktop;
-    }
     void SetUp() override {
         ASSERT_FALSE(desktop->Display().empty()) << "Xvfb did not start";
         home = std::make_unique<LauncherHome>(*desktop, *portal);
@@ -148,17 +138,11 @@ protected:
                        " 2>/dev/null");
     }
 
-    static Desktop* desktop;
-    static TempHome* portalFolder;
-    static Portal* portal;
     PageServer pages;
     std::unique_ptr<LauncherHome> home;
     std::string hostLog, frame;
     std::unique_ptr<ChildProcess> host, game;
 };
-Desktop* GameWindowTest::desktop = nullptr;
-TempHome* GameWindowTest::portalFolder = nullptr;
-Portal* GameWindowTest::portal = nullptr;
 
 TEST_F(GameWindowTest, HallWindowLivesInTheMainWindowAndEndsWithIt) {
     pages.Serve("/webgame.htm", kHallPage);

@@ -2,7 +2,7 @@
 // self-removal script, and the crash dump: real launcher processes in a
 // temporary home under Xvfb with a window manager, against the local portal.
 #include "platform/ProfileFile.h"
-#include "support/Desktop.h"
+#include "support/DesktopSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -35,18 +35,8 @@ template <class F> bool WaitUntil(F done, std::chrono::milliseconds timeout) {
     return true;
 }
 
-class InstallTest : public ::testing::Test {
+class InstallTest : public DesktopSuite {
 protected:
-    static void SetUpTestSuite() {
-        desktop = new Desktop;
-        portalFolder = new TempHome;
-        portal = new Portal(portalFolder->Root());
-    }
-    static void TearDownTestSuite() {
-        delete portal;
-        delete portalFolder;
-        delete desktop;
-    }
     void SetUp() override {
         ASSERT_FALSE(desktop->Display().empty()) << "Xvfb did not start";
         ASSERT_NE(portal->Port(), 0) << "the portal did not start";
@@ -129,15 +119,9 @@ protected:
         Click(done, false);
     }
 
-    static Desktop* desktop;
-    static TempHome* portalFolder;
-    static Portal* portal;
     std::size_t logStart = 0;
     std::vector<std::unique_ptr<LauncherHome>> homes;
 };
-Desktop* InstallTest::desktop = nullptr;
-TempHome* InstallTest::portalFolder = nullptr;
-Portal* InstallTest::portal = nullptr;
 
 TEST_F(InstallTest, DownloadedFileInstallsItselfWithShortcutsAndPlugin) {
     for (bool linkedDataHome : {false, true}) {

@@ -4,7 +4,7 @@
 // addresses as the portal's page does.
 #include "e2e/PageServer.h"
 #include "ipc/Link.h"
-#include "support/Desktop.h"
+#include "support/DesktopSuite.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -86,12 +86,10 @@ template <typename Pred> bool WaitFor(Pred done, std::chrono::milliseconds timeo
     return true;
 }
 
-class LoginTest : public ::testing::Test {
+class LoginTest : public DesktopSuite {
 protected:
     static void SetUpTestSuite() {
-        desktop = new Desktop;
-        portalFolder = new TempHome;
-        portal = new Portal(portalFolder->Root());
+        DesktopSuite::SetUpTestSuite();
         ::setenv("DISPLAY", desktop->Display().c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         static int argc = 1;
@@ -101,9 +99,7 @@ protected:
     }
     static void TearDownTestSuite() {
         delete app; // before its X server goes
-        delete portal;
-        delete portalFolder;
-        delete desktop;
+        DesktopSuite::TearDownTestSuite();
     }
     void SetUp() override {
         ASSERT_FALSE(desktop->Display().empty()) << "Xvfb did not start";
@@ -175,16 +171,10 @@ protected:
         return image.isNull() ? 0 : image.pixel(x, y) | 0xFF000000u;
     }
 
-    static Desktop* desktop;
-    static TempHome* portalFolder;
-    static Portal* portal;
     static QGuiApplication* app;
     PageServer server;
     std::unique_ptr<LauncherHome> home;
 };
-Desktop* LoginTest::desktop = nullptr;
-TempHome* LoginTest::portalFolder = nullptr;
-Portal* LoginTest::portal = nullptr;
 QGuiApplication* LoginTest::app = nullptr;
 
 bool IsCloseRequest(const ipc::Message& m) {

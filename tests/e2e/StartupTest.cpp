@@ -1,6 +1,6 @@
 // Real launcher processes against the local portal under Xvfb.
 #include "platform/ProfileFile.h"
-#include "support/Desktop.h"
+#include "support/DesktopSuite.h"
 #include "support/LauncherProbe.h"
 
 #include <gtest/gtest.h>
@@ -10,18 +10,8 @@ namespace {
 using namespace std::chrono_literals;
 const std::string kLauncher = std::string(ORVANE_BUILD_DIR) + "/quillet3";
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public DesktopSuite {
 protected:
-    static void SetUpTestSuite() {
-        desktop = new Desktop;
-        portalFolder = new TempHome;
-        portal = new Portal(portalFolder->Root());
-    }
-    static void TearDownTestSuite() {
-        delete portal;
-        delete portalFolder;
-        delete desktop;
-    }
     void SetUp() override {
         ASSERT_FALSE(desktop->Display().empty()) << "Xvfb did not start";
         ASSERT_NE(portal->Port(), 0) << "the portal did not start";
@@ -52,14 +42,8 @@ protected:
         return platform::ProfileFile(h.StatisticPath()).GetString("Orvn", key, "-");
     }
 
-    static Desktop* desktop;
-    static TempHome* portalFolder;
-    static Portal* portal;
     std::size_t logStart = 0;
 };
-Desktop* StartupTest::desktop = nullptr;
-TempHome* StartupTest::portalFolder = nullptr;
-Portal* StartupTest::portal = nullptr;
 
 std::string DateDaysAgo(int days) {
     std::time_t t = std::time(nullptr) - days * 86400;

@@ -2,7 +2,7 @@
 // launcher shows its progress dialog, swaps the file and starts the new one.
 #include "platform/HttpClient.h"
 #include "platform/Md5.h"
-#include "support/Desktop.h"
+#include "support/DesktopSuite.h"
 #include "support/LauncherProbe.h"
 
 #include <gtest/gtest.h>
@@ -41,21 +41,14 @@ std::vector<pid_t> ProcessesOf(const std::string& path) {
     return pids;
 }
 
-class UpdateTest : public ::testing::Test {
+class UpdateTest : public DesktopSuite {
 protected:
     static void SetUpTestSuite() {
-        desktop = new Desktop;
-        portalFolder = new TempHome;
-        portal = new Portal(portalFolder->Root());
+        DesktopSuite::SetUpTestSuite();
         // Another build: the same program with a few bytes more, so its digest differs.
         otherBuild = portalFolder->Root() + "/quillet3-next";
         fs::copy_file(kLauncher, otherBuild);
         std::ofstream(otherBuild, std::ios::app | std::ios::binary) << "\nanother build\n";
-    }
-    static void TearDownTestSuite() {
-        delete portal;
-        delete portalFolder;
-        delete desktop;
     }
     void SetUp() override {
         ASSERT_FALSE(desktop->Display().empty()) << "Xvfb did not start";
@@ -104,16 +97,10 @@ protected:
                std::string::npos;
     }
 
-    static Desktop* desktop;
-    static TempHome* portalFolder;
-    static Portal* portal;
     static std::string otherBuild;
     std::size_t logStart = 0;
     std::vector<std::string> programs;
 };
-Desktop* UpdateTest::desktop = nullptr;
-TempHome* UpdateTest::portalFolder = nullptr;
-Portal* UpdateTest::portal = nullptr;
 std::string UpdateTest::otherBuild;
 
 TEST_F(UpdateTest, ShortcutStartShowsProgressSwapsAndStartsTheNewBuild) {
