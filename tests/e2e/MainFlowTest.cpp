@@ -6,6 +6,7 @@
 #include "support/LauncherProbe.h"
 
 #include <gtest/gtest.h>
+#include <regex>
 
 namespace {
 
@@ -88,6 +89,15 @@ protected:
 };
 
 TEST_F(MainFlowTest, FirstLoginFillsTheWorkAreaWithOneTab) {
+    // A system tray for the launcher's icon.
+    ChildProcess tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+                       "100", "--heighttype", "pixel", "--height", "24"},
+                      {{"DISPLAY", desktop.Display()}});
+    auto trayIcons = [&] {
+        // The icon's window docked in the tray: 22×22, named by the program.
+        const std::string tree = probe.X("xwininfo -root -tree");
+        return std::regex_search(tree, std::regex(R"("6182Orvane": \("quillet3" "6182Orvane"\)\s+22x22)"));
+    };
     Start();
     // Before the first game window the main window is practically invisible.
     EXPECT_LE(probe.AbsoluteGeometry(main).w, 1);
@@ -95,7 +105,9 @@ TEST_F(MainFlowTest, FirstLoginFillsTheWorkAreaWithOneTab) {
     std::this_thread::sleep_for(2s);
     desktop.Screenshot(portalFolder.Root() + "/login-page.png");
 
+    EXPECT_FALSE(trayIcons()) << "a tray icon before the first game window";
     ASSERT_TRUE(LoginAndWait("电信1区-玩家", 1));
+    EXPECT_TRUE(LauncherProbe::WaitFor(trayIcons, 5s)) << "no tray icon";
     auto g = probe.AbsoluteGeometry(main);
     EXPECT_EQ(g.w, 1280);
     EXPECT_EQ(g.h, 800);
