@@ -64,8 +64,9 @@ time_until() {
   done
   pkill -P "$run_pid" 2>/dev/null || true
   kill "$run_pid" 2>/dev/null || true
-  pkill -f "$program" 2>/dev/null || true
+  pkill -9 -f "$program" 2>/dev/null || true
   wait "$run_pid" 2>/dev/null || true
+  while pgrep -f "$program" >/dev/null; do sleep 0.1; done
   sleep 0.5
   echo "${result:-timeout}"
 }
@@ -73,7 +74,7 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 echo "== 1. Start-up to the login page's first completed load ($runs runs each, alternating)"
 : > "$work/launcher.ms"; : > "$work/bare.ms"
-for _ in $(seq "$runs"); do
+for _ in $(seq "${BENCH_STARTUP_RUNS:-$runs}"); do
   QT_LOGGING_RULES="orvane.web.debug=true" time_until "login page loaded" "$program" >> "$work/launcher.ms"
   time_until "loaded" "$build/bare-webview" "$base/yxorvn/wd" >> "$work/bare.ms"
 done
@@ -83,9 +84,13 @@ echo "bare:     $(tr '\n' ' ' < "$work/bare.ms")ms  median $b ms"
 awk -v l="$l" -v b="$b" 'BEGIN { printf "ratio launcher/bare: %.2f (target at most 1.5)\n", l / b }'
 
 echo "== 2. Three tabs idle on the game page"
+[ -n "${BENCH_DEBUG:-}" ] && set -x
 control() { curl -s -G "$base/__control/queue" "$@" >/dev/null; }
-main_window() { pgrep -a -f "$program /newgm" | awk '{print substr($4, 2); exit}'; }
-tabs() { xwininfo -children -id "$1" 2>/dev/null | grep -c '"6182Orvane"' || true; }
+# The main window of the launcher started here, as its first tab process names it.
+main_window() { pgrep -a -P "$launcher" | awk '$3 == "/newgm" {print substr($4, 2); exit}'; }
+tabs() { xwininfo -children -id "$1" 2>/dev/null | grep -c '^ *0x[0-9a-f]* "6182Orvane"' || true; }
+pkill -9 -f "$program" 2>/dev/null || true
+while pgrep -f "$program" >/dev/null; do sleep 0.2; done
 "$program" & launcher=$!
 pids+=("$launcher")
 for _ in $(seq 100); do [ -n "$(main_window)" ] && break; sleep 0.2; done

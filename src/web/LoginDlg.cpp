@@ -164,6 +164,7 @@ void CLoginDlg::EndOwner(DlgResult result) {
 void CLoginDlg::OnNavigateComplete(bool ok) {
     if (ok && !m_bShown) {
         m_bShown = true;
+        qCDebug(lcWeb) << "login page loaded";
         show();
         activateWindow(); // the page's fields take the account
         m_bRaisePending = true;
