@@ -3,9 +3,22 @@
 #include "mainwnd/MainWndLog.h"
 #include "mainwnd/Quillet3Dlg.h"
 
+#include <QApplication>
+#include <QEventLoop>
+
 Q_LOGGING_CATEGORY(lcMainWnd, "orvane.mainwnd", QtWarningMsg)
 
 int RunMainWindow() {
     CQuillet3Dlg dlg;
-    return dlg.exec();
+    // Not QDialog::exec(): a dialog in exec() leaves its loop as soon as it is
+    // hidden, and hiding (the hide button, the tray icon, the boss key) must keep
+    // the launcher and its games running. Only the dialog's end ends this loop.
+    const bool quitOnLast = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    QEventLoop loop;
+    QObject::connect(&dlg, &QDialog::finished, &loop, &QEventLoop::exit);
+    dlg.show();
+    const int result = loop.exec();
+    QApplication::setQuitOnLastWindowClosed(quitOnLast);
+    return result;
 }

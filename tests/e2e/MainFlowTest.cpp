@@ -93,11 +93,16 @@ TEST_F(MainFlowTest, FirstLoginFillsTheWorkAreaWithOneTab) {
     ChildProcess tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
                        "100", "--heighttype", "pixel", "--height", "24"},
                       {{"DISPLAY", desktop.Display()}});
-    auto trayIcons = [&] {
-        // The icon's window docked in the tray: 22×22, named by the program.
+    // The icon's window docked in the tray: 22×22, named by the program.
+    auto trayIcon = [&] {
         const std::string tree = probe.X("xwininfo -root -tree");
-        return std::regex_search(tree, std::regex(R"("6182Orvane": \("quillet3" "6182Orvane"\)\s+22x22)"));
+        std::smatch m;
+        return std::regex_search(
+                   tree, m, std::regex(R"((0x[0-9a-f]+) "6182Orvane": \("quillet3" "6182Orvane"\)\s+22x22)"))
+                   ? m[1].str()
+                   : std::string();
     };
+    auto trayIcons = [&] { return !trayIcon().empty(); };
     Start();
     // Before the first game window the main window is practically invisible.
     EXPECT_LE(probe.AbsoluteGeometry(main).w, 1);
@@ -124,6 +129,19 @@ TEST_F(MainFlowTest, FirstLoginFillsTheWorkAreaWithOneTab) {
         << LoginReports()[0];
     std::this_thread::sleep_for(2s);
     desktop.Screenshot(portalFolder.Root() + "/one-tab.png");
+
+    // The hide button hides the launcher with its game, which goes on running; a
+    // click on the tray icon brings both back.
+    probe.Click(g.x + g.w - 114 + 13, g.y + 13);
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return !probe.Viewable(main); }, 5s)) << "not hidden";
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(launcher->Running()) << "hiding ended the launcher";
+    EXPECT_EQ(probe.TabProcesses(program).size(), 1u);
+    auto icon = probe.AbsoluteGeometry(trayIcon());
+    probe.Click(icon.x + icon.w / 2, icon.y + icon.h / 2);
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return probe.Viewable(main) && !Shown().empty(); }, 5s))
+        << "not shown again";
+    EXPECT_EQ(probe.GameWindows(main).size(), 1u);
 }
 
 TEST_F(MainFlowTest, ThreeAccountsInThreeTabsAndNoFourth) {
