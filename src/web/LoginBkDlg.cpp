@@ -1,6 +1,7 @@
 #include "web/LoginBkDlg.h"
 
 #include "core/PortalConfig.h"
+#include "ipc/Link.h"
 #include "platform/X11Window.h"
 #include "skin/DlgResult.h"
 #include "skin/SkinImage.h"
@@ -8,6 +9,7 @@
 #include "web/PictureRegion.h"
 #include "web/WebLog.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -62,6 +64,22 @@ void CLoginBkDlg::OnInitDialog() {
     m_loginDlg = new CLoginDlg(LoginPageAddress(), this);
     PlaceLoginPage();
     m_loginDlg->Create();
+
+    // A login page whose main window is gone (closed, crashed, killed) has nobody
+    // to hand its login to: it ends, as the game window does.
+    if (m_owner != 0) {
+        m_ownerWatch.setInterval(800);
+        connect(&m_ownerWatch, &QTimer::timeout, this, &CLoginBkDlg::CheckOwner);
+        m_ownerWatch.start();
+    }
+}
+
+void CLoginBkDlg::CheckOwner() {
+    if (platform::IsNativeWindow(m_owner) && ipc::IsWindow(m_owner)) return;
+    m_ownerWatch.stop();
+    qCDebug(lcWeb) << "main window" << m_owner << "is gone; the login ends";
+    // Leaves every loop, a message box of the page included; the login counts as given up.
+    QCoreApplication::exit(0);
 }
 
 void CLoginBkDlg::reject() {

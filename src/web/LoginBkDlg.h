@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QPoint>
+#include <QTimer>
 #include <cstdint>
 
 class CLoginDlg;
@@ -41,6 +42,7 @@ private:
     void OnInitDialog();
     void PlaceLoginPage();
     void RaiseLoginPage();
+    void CheckOwner();
 
     QImage m_pBkImage;
     int m_nBkWidth = 0;
@@ -50,4 +52,5 @@ private:
     bool m_bTranslucent = false;
     bool m_bOwnMove = false;
     QPoint m_grabOffset;
+    QTimer m_ownerWatch;
 };

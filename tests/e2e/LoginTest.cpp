@@ -302,6 +302,17 @@ TEST_F(LoginTest, CommandsOfTheFirstTabThenExitgame) {
     EXPECT_TRUE(IsCloseRequest(main.Received(WM_SYSCOMMAND)[0]));
 }
 
+TEST_F(LoginTest, LoginPageEndsWhenItsMainWindowIsGone) {
+    // A page that would log in later: by then nobody could take the login.
+    server.Serve("/yxorvn/wd", LoginPage("电信1区-玩家", {}));
+    auto main = std::make_unique<StandInMainWindow>(true);
+    auto tab = StartTab(main->Id(), 0);
+    WaitForLoginPage();
+    main.reset();
+    EXPECT_TRUE(WaitFor([&] { return !tab->Running(); }, 3s)) << "the login page outlived its main window";
+    EXPECT_FALSE(MessageBoxWindow()) << "a message for a main window that is gone";
+}
+
 TEST_F(LoginTest, MinimizeInALaterTabEndsTheLogin) {
     server.Serve("/yxorvn/wd", LoginPage("-", {"app://minimize"}));
     StandInMainWindow main(true);
