@@ -2,7 +2,9 @@
 #include "ipc/Frame.h"
 #include "ipc/LinkPrivate.h"
 #include "platform/FileLock.h"
+#include "platform/PeerProcess.h"
 
+#include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -39,7 +41,9 @@ Endpoint* EndpointOfThisThread(WindowId id) {
 }
 
 std::int64_t DispatchDirect(Endpoint& endpoint, const Message& m) {
-    return endpoint.Call(m);
+    Message own = m;
+    own.senderPid = QCoreApplication::applicationPid();
+    return endpoint.Call(own);
 }
 
 struct Endpoint::State {
@@ -103,8 +107,9 @@ void Endpoint::OnNewConnection() {
     while (QLocalSocket* socket = d->server->nextPendingConnection()) {
         qCDebug(lcIpc) << "endpoint of window" << d->id << "accepts a connection";
         auto buffer = std::make_shared<std::string>();
+        const std::int64_t peer = platform::PeerProcessId(socket->socketDescriptor());
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer, peer] {
             QByteArray chunk = socket->readAll();
             buffer->append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
             std::size_t at = 0;
@@ -120,6 +125,7 @@ void Endpoint::OnNewConnection() {
                     socket->abort();
                     return;
                 }
+                r.frame.message.senderPid = peer;
                 d->queue.push_back({socket, std::move(r.frame)});
                 at += r.consumed;
                 queued = true;

@@ -23,7 +23,14 @@ struct Message {
     std::uint64_t wParam = 0;
     std::int64_t lParam = 0;
     std::string text; // the text a WM_COPYDATA carries (UTF-8), empty otherwise
-    bool operator==(const Message&) const = default;
+    // The sending process, as the receiving endpoint learns it from its connection
+    // (never carried in the frame; 0 where unknown). It tells apart tab processes
+    // whose messages cross.
+    std::int64_t senderPid = 0;
+    // Equal when they say the same; who sent them is not part of what they say.
+    bool operator==(const Message& o) const {
+        return id == o.id && wParam == o.wParam && lParam == o.lParam && text == o.text;
+    }
 };
 
 } // namespace ipc

@@ -14,6 +14,8 @@
 #include "skin/SkinImage.h"
 #include "skin/StaticEx.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -121,9 +123,9 @@ void CQuillet3Dlg::LaunchTabProcess() {
                                            "/" + std::to_string(m_tabWnds.size())};
     auto child = platform::StartChild(argv);
     if (!child) return;
-    m_hPendingTab = std::move(child);
+    qCDebug(lcMainWnd) << "tab process" << child->Pid() << "for tab" << m_tabWnds.size();
+    m_pendingTabs.push_back(std::move(child));
     m_pendingWatch->start();
-    qCDebug(lcMainWnd) << "tab process" << m_hPendingTab->Pid() << "for tab" << m_tabWnds.size();
 }
 
 void CQuillet3Dlg::LoadHotKeys() {
@@ -140,10 +142,10 @@ void CQuillet3Dlg::PostToTabs(const ipc::Message& m, bool withHall) {
 std::int64_t CQuillet3Dlg::OnMessage(const ipc::Message& m) {
     switch (m.id) {
     case UM_GAMEWND:
-        OnGameWnd(m.wParam, m.lParam != 0);
+        OnGameWnd(m.wParam, m.lParam != 0, m.senderPid);
         return 0;
     case WM_COPYDATA:
-        return OnCopyData(m.text) ? 1 : 0;
+        return OnCopyData(m.text, m.senderPid) ? 1 : 0;
     case UM_HOTKEYSCHANGED:
         LoadHotKeys();
         return 0;
@@ -152,10 +154,10 @@ std::int64_t CQuillet3Dlg::OnMessage(const ipc::Message& m) {
         return 0;
     case WM_SYSCOMMAND:
         if (m.wParam == SC_CLOSE) {
-            const std::int64_t lParam = m.lParam;
+            const std::int64_t lParam = m.lParam, pid = m.senderPid;
             // The close may ask a question: not from inside the link's delivery.
-            QTimer::singleShot(0, this, [this, lParam] {
-                if (!OnSysClose(lParam)) OnCancel();
+            QTimer::singleShot(0, this, [this, lParam, pid] {
+                if (!OnSysClose(lParam, pid)) OnCancel();
             });
         }
         return 0;
@@ -175,7 +177,7 @@ std::int64_t CQuillet3Dlg::OnMessage(const ipc::Message& m) {
     }
 }
 
-void CQuillet3Dlg::OnGameWnd(WindowId wnd, bool hall) {
+void CQuillet3Dlg::OnGameWnd(WindowId wnd, bool hall, std::int64_t pid) {
     if (m_tabWnds.empty()) {
         ToggleMaximize();
         AddTrayIcon();
@@ -190,8 +192,23 @@ void CQuillet3Dlg::OnGameWnd(WindowId wnd, bool hall) {
         platform::ShowNativeWindow(m_hHallWnd, false);
     m_tabWnds.push_back(wnd);
     m_nCurTab = static_cast<int>(m_tabWnds.size()) - 1;
-    m_hPendingTab.reset();
-    m_pendingWatch->stop();
+    // The label is the login that the same process handed over: two logins may
+    // finish in one order and their game windows come in the other.
+    auto login = std::find_if(m_handedOver.begin(), m_handedOver.end(),
+                              [&](const HandedOver& h) { return pid == 0 || h.pid == pid; });
+    if (login != m_handedOver.end()) {
+        m_tabLabels.push_back(login->label);
+        m_handedOver.erase(login);
+    } else {
+        m_tabLabels.emplace_back(); // a tab without a label draws no text
+    }
+    auto pending = std::find_if(m_pendingTabs.begin(), m_pendingTabs.end(),
+                                [&](const auto& p) { return p->Pid() == pid; });
+    if (pending != m_pendingTabs.end())
+        m_pendingTabs.erase(pending);
+    else if (pid == 0 && !m_pendingTabs.empty())
+        m_pendingTabs.pop_back();
+    if (m_pendingTabs.empty()) m_pendingWatch->stop();
     setMinimumSize(MinimumWidth(static_cast<int>(m_tabWnds.size())), MinimumHeight(1));
     Invalidate(StripInvalidRect(static_cast<int>(m_tabWnds.size())));
     // The game window places and shows itself after its first page; it may have
@@ -199,11 +216,13 @@ void CQuillet3Dlg::OnGameWnd(WindowId wnd, bool hall) {
     MoveToGameArea(wnd);
 }
 
-bool CQuillet3Dlg::OnCopyData(const std::string& text) {
+bool CQuillet3Dlg::OnCopyData(const std::string& text, std::int64_t pid) {
     for (const auto& label : m_tabLabels)
         if (label == text) return false;
-    m_tabLabels.push_back(text);
-    SendLoginReport(UserIdOf(text), static_cast<int>(m_tabLabels.size()));
+    for (const auto& login : m_handedOver)
+        if (login.label == text) return false;
+    m_handedOver.push_back({pid, text});
+    SendLoginReport(UserIdOf(text), static_cast<int>(m_tabLabels.size() + m_handedOver.size()));
     return true;
 }
 
@@ -395,11 +414,19 @@ void CQuillet3Dlg::CloseTab(int i) {
     if (i < 0 || i >= n) return;
     const QString label =
         i < static_cast<int>(m_tabLabels.size()) ? QString::fromStdString(m_tabLabels[i]) : QString();
-    if (AppMessageBox(nullptr, MsgBoxType::YesNo,
-                      QStringLiteral("确定要退出账号：") + label + QStringLiteral(" ?")) == DlgResult::Yes) {
-        RemoveTab(i, true);
-    } else {
-        Invalidate(TabInvalidRect(i));
+    const WindowId wnd = m_tabWnds[i];
+    const bool yes =
+        AppMessageBox(nullptr, MsgBoxType::YesNo,
+                      QStringLiteral("确定要退出账号：") + label + QStringLiteral(" ?")) == DlgResult::Yes;
+    // While the question was open another tab may have gone: the answer is about
+    // the tab it named, wherever that is now.
+    const auto at = std::find(m_tabWnds.begin(), m_tabWnds.end(), wnd);
+    if (at != m_tabWnds.end()) {
+        const int now = static_cast<int>(at - m_tabWnds.begin());
+        if (yes)
+            RemoveTab(now, true);
+        else
+            Invalidate(TabInvalidRect(now));
     }
     m_nHotTab = -1;
     m_nCloseState = -1;
@@ -411,11 +438,16 @@ void CQuillet3Dlg::RemoveTab(int i, bool closeWindow) {
     m_tabWnds.erase(m_tabWnds.begin() + i);
     if (i < static_cast<int>(m_tabLabels.size())) m_tabLabels.erase(m_tabLabels.begin() + i);
     const int n = static_cast<int>(m_tabWnds.size());
-    const int next = SelectionAfterClose(i, n);
-    // A tab whose process ended goes without taking the keyboard from where the
-    // user is (the chooser, another program's window).
-    if (n > 0) ShowTab(m_tabWnds[next], closeWindow);
-    m_nCurTab = next;
+    if (closeWindow || i == m_nCurTab) {
+        const int next = SelectionAfterClose(i, n);
+        // A tab whose process ended goes without taking the keyboard from where the
+        // user is (the chooser, another program's window).
+        if (n > 0) ShowTab(m_tabWnds[next], closeWindow);
+        m_nCurTab = next;
+    } else if (i < m_nCurTab) {
+        // A tab that ended out of sight leaves the game in view where it is.
+        --m_nCurTab;
+    }
     if (closeWindow) {
         platform::DetachNativeWindow(wnd);
         ipc::PostMessage(wnd, {WM_SYSCOMMAND, SC_CLOSE, 0, {}});
@@ -473,7 +505,8 @@ void CQuillet3Dlg::OnAddAccount(bool newTab) {
         platform::StartProcess(std::vector<std::string>{platform::ProgramPath()});
         return;
     }
-    if (m_tabWnds.size() < static_cast<std::size_t>(kMaxTabs))
+    // Logins still under way count: each of them becomes a tab.
+    if (m_tabWnds.size() + m_pendingTabs.size() < static_cast<std::size_t>(kMaxTabs))
         LaunchTabProcess();
     else
         AppMessageBox(nullptr, MsgBoxType::Ok, QStringLiteral("当前窗体只支持3个游戏页"));
@@ -504,45 +537,61 @@ void CQuillet3Dlg::DropDeadTabs() {
         RemoveTab(i, false);
     }
     if (m_hHallWnd && !platform::IsNativeWindow(m_hHallWnd)) m_hHallWnd = 0;
-    if (m_tabWnds.empty() && !m_hPendingTab && !m_hHallWnd) {
+    if (m_tabWnds.empty() && m_pendingTabs.empty() && !m_hHallWnd) {
         // The last game is gone, as after the last tab's confirmed close.
         QuitAll();
     }
 }
 
-void CQuillet3Dlg::ForgetPendingTab() {
-    m_hPendingTab.reset();
-    m_pendingWatch->stop();
+void CQuillet3Dlg::ForgetPendingTab(std::int64_t pid) {
+    auto it = std::find_if(m_pendingTabs.begin(), m_pendingTabs.end(),
+                           [&](const auto& p) { return p->Pid() == pid; });
+    if (it == m_pendingTabs.end() && pid == 0 && !m_pendingTabs.empty()) it = m_pendingTabs.end() - 1;
+    if (it != m_pendingTabs.end()) {
+        pid = (*it)->Pid();
+        m_pendingTabs.erase(it);
+    }
+    if (m_pendingTabs.empty()) m_pendingWatch->stop();
     // A login handed over by a process that then ended before its game window came
     // must not keep its account from logging in again.
-    if (m_tabLabels.size() > m_tabWnds.size()) m_tabLabels.resize(m_tabWnds.size());
+    std::erase_if(m_handedOver, [&](const HandedOver& h) { return h.pid == pid; });
+}
+
+void CQuillet3Dlg::TerminatePendingTabs() {
+    for (auto& p : m_pendingTabs)
+        p->Terminate();
+    m_pendingTabs.clear();
+    m_handedOver.clear();
+    m_pendingWatch->stop();
 }
 
 void CQuillet3Dlg::CheckPendingTab() {
-    if (!m_hPendingTab) {
-        m_pendingWatch->stop();
-        return;
+    std::vector<std::int64_t> ended;
+    for (const auto& p : m_pendingTabs)
+        if (!p->Running()) ended.push_back(p->Pid());
+    for (std::int64_t pid : ended) {
+        if (m_bQuitting) return;
+        qCDebug(lcMainWnd) << "tab process" << pid << "ended before its game window";
+        // As the login's cancel would have told us.
+        if (!OnSysClose(kLauncherMark, pid)) ForgetPendingTab(pid);
     }
-    if (m_hPendingTab->Running()) return;
-    qCDebug(lcMainWnd) << "tab process" << m_hPendingTab->Pid() << "ended before its game window";
-    // As the login's cancel would have told us.
-    if (!OnSysClose(kLauncherMark)) ForgetPendingTab();
+    if (m_pendingTabs.empty()) m_pendingWatch->stop();
 }
 
-bool CQuillet3Dlg::OnSysClose(std::int64_t lParam) {
+bool CQuillet3Dlg::OnSysClose(std::int64_t lParam, std::int64_t pid) {
     if (lParam == kLauncherMark) {
         if (m_tabWnds.empty()) {
             QuitAll();
             return true;
         }
-        if (m_hPendingTab) {
-            ForgetPendingTab();
+        if (!m_pendingTabs.empty()) {
+            ForgetPendingTab(pid);
             return true;
         }
         return false;
     }
     if (lParam == 0 && m_tabWnds.empty()) {
-        if (m_hPendingTab) m_hPendingTab->Terminate();
+        TerminatePendingTabs();
         QuitAll();
         return true;
     }
@@ -574,9 +623,7 @@ void CQuillet3Dlg::closeEvent(QCloseEvent* event) {
 void CQuillet3Dlg::QuitAll() {
     if (m_bQuitting) return;
     m_bQuitting = true;
-    if (m_hPendingTab) m_hPendingTab->Terminate();
-    m_hPendingTab.reset();
-    m_pendingWatch->stop();
+    TerminatePendingTabs();
     for (WindowId w : m_tabWnds) {
         platform::DetachNativeWindow(w);
         ipc::PostMessage(w, {WM_SYSCOMMAND, SC_CLOSE, 0, {}});

@@ -54,10 +54,12 @@ public:
     // The messages of the message link, as the main window's window procedure
     // receives them; the answer of a send.
     std::int64_t OnMessage(const ipc::Message& m);
-    // UM_GAMEWND: a game window announced itself (hall: the game-hall window).
-    void OnGameWnd(WindowId wnd, bool hall);
-    // WM_COPYDATA: a login; false refuses a second login of the same text.
-    bool OnCopyData(const std::string& text);
+    // UM_GAMEWND: a game window of process `pid` (0: unknown) announced itself
+    // (hall: the game-hall window).
+    void OnGameWnd(WindowId wnd, bool hall, std::int64_t pid = 0);
+    // WM_COPYDATA: a login from the tab process `pid` (0: unknown); false refuses a
+    // second login of the same text.
+    bool OnCopyData(const std::string& text, std::int64_t pid = 0);
     // UM_ADDACCOUNT: the chooser's answer (true: a new tab; false: a new launcher).
     void OnAddAccount(bool newTab);
 
@@ -90,8 +92,9 @@ protected:
 private:
     // The keyboard filter: true when the key was consumed.
     bool FilterKey(int vk, int bits, bool sys, std::int64_t lParam);
-    // WM_SYSCOMMAND SC_CLOSE with its lParam: true when consumed.
-    bool OnSysClose(std::int64_t lParam);
+    // WM_SYSCOMMAND SC_CLOSE with its lParam, from process `pid` (0: unknown or
+    // this one): true when consumed.
+    bool OnSysClose(std::int64_t lParam, std::int64_t pid = 0);
     void SelectTabAt(QPoint at);
     void UpdateHot(QPoint at, bool buttonDown);
     void ClearHot();
@@ -106,14 +109,26 @@ private:
     void DropDeadTabs();
     // A tab process that ended before its game window came counts as a cancelled login.
     void CheckPendingTab();
-    void ForgetPendingTab();
+    // Forgets the pending tab process `pid` (0: the newest) and the login it handed over.
+    void ForgetPendingTab(std::int64_t pid);
+    void TerminatePendingTabs();
     void RemoveTab(int i, bool closeWindow);
     void PostToTabs(const ipc::Message& m, bool withHall);
     void ShowAddAccount();
 
     WindowId m_nativeId = 0;
     std::unique_ptr<ipc::Endpoint> m_endpoint;
-    std::shared_ptr<platform::ChildHandle> m_hPendingTab;
+    // Tab processes started and not yet announced, oldest first: more than one when
+    // a further login was asked for before the last one ended. They count towards
+    // the three tabs and end with the launcher.
+    std::vector<std::shared_ptr<platform::ChildHandle>> m_pendingTabs;
+    // Logins handed over by tab processes whose game window has not come yet; the
+    // label joins m_tabLabels when the window of the same process registers.
+    struct HandedOver {
+        std::int64_t pid;
+        std::string label;
+    };
+    std::vector<HandedOver> m_handedOver;
     CBtnEx* m_btnHide = nullptr;
     CBtnEx* m_btnSound = nullptr;
     CBtnEx* m_btnSystem = nullptr;
@@ -122,8 +137,8 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     QTimer* m_timer3 = nullptr;
     QTimer* m_pendingWatch = nullptr; // runs while a tab process has not announced its window
-    QVector<QImage> m_tabImages;   // normal, hot, selected
-    QVector<QImage> m_closeImages; // normal, hot, pressed
+    QVector<QImage> m_tabImages;      // normal, hot, selected
+    QVector<QImage> m_closeImages;    // normal, hot, pressed
     QImage m_soundOn, m_soundOff;
     int m_nLastWidth = 0;
     bool m_bQuitting = false;

@@ -140,6 +140,7 @@ TEST_F(IpcLink, PostsArriveInOrderOverOneConnectionThatReconnectsAfterABreak) {
     }
     ASSERT_TRUE(PumpUntil([&] { return inbox.messages.size() == sent.size(); }));
     EXPECT_EQ(inbox.messages, sent);
+    EXPECT_EQ(inbox.messages.back().senderPid, ::getpid()) << "the sender is known to the endpoint";
     EXPECT_EQ(accepts.Count(), 1);
 
     // The window goes: its socket goes with it, and posts fail.
