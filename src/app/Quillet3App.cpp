@@ -115,6 +115,9 @@ bool CQuillet3App::InitInstance() {
 
 int CQuillet3App::ExitInstance() {
     // A report still on its way when the process ends would be cut off mid-request.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     m_reports->WaitForRunning(std::chrono::seconds(5));
+    LoginReports()->WaitForRunning(
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()));
     return 0;
 }

@@ -53,8 +53,18 @@ int SendReport(const std::string& text, const std::shared_ptr<CReportSender>& se
     return 1;
 }
 
+const std::shared_ptr<CReportSender>& LoginReports() {
+    static const std::shared_ptr<CReportSender> sender = CReportSender::Create();
+    return sender;
+}
+
 void SendLoginReport(const std::string& uid, int index) {
-    std::thread([text = LoginReport(uid, index)] { HttpGetRequest(text, ""); }).detach();
+    std::shared_ptr<CReportSender> sender = LoginReports();
+    ++sender->m_nRunning;
+    std::thread([text = LoginReport(uid, index), sender] {
+        HttpGetRequest(text, "");
+        --sender->m_nRunning;
+    }).detach();
 }
 
 std::string InstallReport(unsigned count) {

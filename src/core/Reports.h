@@ -25,6 +25,7 @@ public:
 private:
     CReportSender() = default;
     friend int SendReport(const std::string& text, const std::shared_ptr<CReportSender>& sender);
+    friend void SendLoginReport(const std::string& uid, int index);
 
     std::atomic<bool> m_bStarted{false};
     std::atomic<int> m_nRunning{0};
@@ -33,8 +34,12 @@ private:
 // Starts a report thread with a copy of text; returns once the thread has taken
 // its copy. The thread sets m_hUrlTaken and, after its request, m_hReportDone.
 int SendReport(const std::string& text, const std::shared_ptr<CReportSender>& sender);
-// The main window's login report: a thread of its own, no events involved.
+// The main window's login report: a thread of its own, no events involved; it
+// counts among LoginReports()'s reports still on their way.
 void SendLoginReport(const std::string& uid, int index);
+// The bookkeeping of this process's login reports, so that the end of the process
+// can wait for them as for the others.
+const std::shared_ptr<CReportSender>& LoginReports();
 
 // Report texts: the statistics server's base address with the values appended.
 std::string InstallReport(unsigned count);

@@ -181,7 +181,10 @@ bool IsOpenableAddress(std::u16string_view target) {
 }
 
 std::optional<std::u16string> DecodeLoginText(std::u16string_view text) {
-    if (!Contains(text, u"%")) return std::u16string(text);
+    if (!Contains(text, u"%")) {
+        if (text.size() >= kPlainLoginTextLimit) return std::nullopt;
+        return std::u16string(text);
+    }
     const std::string bytes = ToUtf8(text);
     if (bytes.size() >= kLoginTextLimit) return std::nullopt;
     std::string unescaped = PercentUnescape(bytes);

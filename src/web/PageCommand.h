@@ -39,10 +39,13 @@ bool IsOpenableAddress(std::u16string_view target);
 
 // The converted (UTF-8) form of a login text must stay below this many bytes.
 inline constexpr std::size_t kLoginTextLimit = 256;
-// A text without "%" is used as it is. One with "%" is taken as UTF-8 bytes,
-// percent-unescaped (a "%" with two hex digits; others stay) and read back as
-// UTF-8 (invalid bytes become U+FFFD; a decoded NUL ends the text). nullopt when
-// its UTF-8 form needs kLoginTextLimit bytes or more: such a text is refused.
+// A text used as it is stays within an address's 512 characters.
+inline constexpr std::size_t kPlainLoginTextLimit = 512;
+// A text without "%" is used as it is; nullopt when it has kPlainLoginTextLimit
+// characters or more. One with "%" is taken as UTF-8 bytes, percent-unescaped (a
+// "%" with two hex digits; others stay) and read back as UTF-8 (invalid bytes
+// become U+FFFD; a decoded NUL ends the text). nullopt when its UTF-8 form needs
+// kLoginTextLimit bytes or more. A refused text is never handed over.
 std::optional<std::u16string> DecodeLoginText(std::u16string_view text);
 
 struct LoginName {

@@ -13,6 +13,8 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcWeb, "orvane.web", QtWarningMsg)
@@ -70,10 +72,15 @@ QWebEngineProfile* ProcessProfile() {
         }
         if (auto key = platform::SettingsStore::Open(kCacheKey, false))
             if (auto limit = key->GetDword("CacheLimit"))
-                p->setHttpCacheMaximumSize(static_cast<int>(*limit));
+                p->setHttpCacheMaximumSize(CacheBytesFromLimit(*limit));
         p->installUrlSchemeHandler("app", new AppSchemeHandler(p));
         qCDebug(lcWeb) << "profile" << (folder.isEmpty() ? QStringLiteral("off the record") : folder);
         return p;
     }();
     return profile;
+}
+
+int CacheBytesFromLimit(std::uint32_t kilobytes) {
+    const std::uint64_t bytes = std::uint64_t{kilobytes} * 1024;
+    return static_cast<int>(std::min<std::uint64_t>(bytes, std::numeric_limits<int>::max()));
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The web engine set-up of a process that shows pages.
+#include <cstdint>
+
 class QWebEngineProfile;
 
 // Registers the "app" scheme of the page commands. Must run before the
@@ -11,3 +13,7 @@ void RegisterAppScheme();
 // no two processes open one profile. The cache is capped at "CacheLimit". The
 // login page, the external sign-in and the game page of a process share it.
 QWebEngineProfile* ProcessProfile();
+
+// The HTTP cache size in bytes for a "CacheLimit" value, which counts kilobytes as
+// the system's Internet cache does; the engine takes at most the largest int.
+int CacheBytesFromLimit(std::uint32_t kilobytes);

@@ -202,6 +202,9 @@ TEST_F(LoginTest, PageOverSkinnedBackgroundHandsAcceptedLoginToMainWindow) {
     const int startX = at.x + kKeyedX, startY = at.y + kKeyedY;
     desktop->Xdo("mousemove " + std::to_string(startX) + " " + std::to_string(startY) +
                  " sleep 0.2 mousedown 1");
+    // The window manager takes the move over from where the pointer is when the
+    // press reaches the launcher: a busy machine must not lose the first steps.
+    std::this_thread::sleep_for(500ms);
     for (int step = 1; step <= 5; ++step)
         desktop->Xdo("mousemove " + std::to_string(startX + 8 * step) + " " +
                      std::to_string(startY + 2 * step) + " sleep 0.05");

@@ -2,6 +2,7 @@
 #include "web/PageCommand.h"
 #include "web/AddressText.h"
 #include "web/PictureRegion.h"
+#include "web/WebProfile.h"
 
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -86,8 +87,10 @@ TEST(PageCommand, LoginTextIsPercentDecodedAsUtf8WithinTheLimit) {
     // Counted in UTF-8 bytes: 85 raw Chinese characters with one escape are 258.
     std::u16string wide(85, u'电');
     EXPECT_FALSE(DecodeLoginText(wide + u"%20").has_value());
-    // A text without "%" is not converted and has no such limit.
-    EXPECT_EQ(DecodeLoginText(std::u16string(400, u'x'))->size(), 400u);
+    // A text without "%" is not converted; it keeps within an address's 512 characters.
+    EXPECT_EQ(DecodeLoginText(std::u16string(511, u'x'))->size(), 511u);
+    EXPECT_FALSE(DecodeLoginText(std::u16string(512, u'x')).has_value());
+    EXPECT_FALSE(DecodeLoginText(std::u16string(100000, u'x')).has_value());
 }
 
 TEST(PageCommand, ServerIsBeforeTheLastHyphenAccountAfterIt) {
@@ -208,3 +211,13 @@ TEST(PictureRegion, KeyAndAlphaLeaveTheRightPixels) {
 }
 
 } // namespace
+
+TEST(CacheLimit, KilobytesBecomeBytesUpToTheEnginesLimit) {
+    const struct {
+        std::uint32_t kilobytes;
+        int bytes;
+    } cases[] = {{1048576, 1073741824},    {0, 0}, {1, 1024}, {2097151, 2147482624}, {2097152, 2147483647},
+                 {0xFFFFFFFFu, 2147483647}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CacheBytesFromLimit(c.kilobytes), c.bytes) << c.kilobytes;
+}
