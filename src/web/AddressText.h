@@ -5,8 +5,9 @@
 class QUrl;
 
 // Scheme, ":", "//" and the authority when there is one, path, "?" query and
-// "#" fragment. Unlike QUrl's string forms this keeps "|" (and the other
-// characters a URL does not need escaped) as written; non-ASCII characters come
-// out percent-encoded as UTF-8, the form the engine hands them over in. The
-// engine has already lowered the case of the scheme and of the host.
+// "#" fragment. Escapes stay as the page wrote them ("%20", "%23", "%3F"), and
+// "|" comes out bare, as the page writes it between a command's parts (QUrl
+// cannot tell a bare "|" from "%7C"); non-ASCII characters come out
+// percent-encoded as UTF-8, the form the engine hands them over in. The engine
+// has already lowered the case of the scheme and of the host.
 QString AddressText(const QUrl& url);

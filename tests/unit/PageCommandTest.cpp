@@ -190,6 +190,10 @@ TEST(PageCommand, AddressTextKeepsBarsAndEncodesOtherCharacters) {
         {"app://openurls/|file:///etc/passwd", "app://openurls/|file:///etc/passwd"},
         {"http://127.0.0.1:8080/qzone/redirectToAuthorize.do?params=a%3Db",
          "http://127.0.0.1:8080/qzone/redirectToAuthorize.do?params=a%3Db"},
+        // Escapes stay as written: a game address keeps its "#" and "?" inside values.
+        {"app://loadgame/a%20b-c%23d|http://h/g?x=%23y%3Fz&s=a%20b",
+         "app://loadgame/a%20b-c%23d|http://h/g?x=%23y%3Fz&s=a%20b"},
+        {"app://loadgame/x%25y|http://h/", "app://loadgame/x%25y|http://h/"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AddressText(QUrl(QString::fromUtf8(c.url))), QString::fromUtf8(c.text)) << c.url;
