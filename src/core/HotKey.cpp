@@ -4,6 +4,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/TextUtil.h"
 
+#include <QGuiApplication>
 #include <Qt>
 
 namespace {
@@ -266,6 +267,10 @@ int ModifierBitsFromQt(int qtModifiers) {
     if (qtModifiers & Qt::ShiftModifier) bits |= kModShift;
     if (qtModifiers & Qt::AltModifier) bits |= kModAlt;
     return bits;
+}
+
+int CurrentModifierBits() {
+    return ModifierBitsFromQt(static_cast<int>(QGuiApplication::queryKeyboardModifiers()));
 }
 
 std::int64_t WithModifierSnapshot(std::int64_t lParam, int bits) {

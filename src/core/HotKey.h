@@ -47,6 +47,9 @@ bool IsHotKeyCode(int code);
 int VirtualKeyFromQtKey(int qtKey, bool keypad);
 // The modifier bits of Qt keyboard modifiers (Qt::KeyboardModifiers as int).
 int ModifierBitsFromQt(int qtModifiers);
+// The modifier bits of the keys held down now, wherever they were pressed (the
+// keyboard's state as the display server knows it).
+int CurrentModifierBits();
 
 // A key message forwarded between processes carries the modifier bits of the
 // moment the key went down above the 32 bits a key message's lParam has, so the

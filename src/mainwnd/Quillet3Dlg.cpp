@@ -166,8 +166,7 @@ std::int64_t CQuillet3Dlg::OnMessage(const ipc::Message& m) {
         // A key that a game window forwarded: matched with the modifiers of the
         // moment it was pressed.
         if (m.lParam == kLauncherMark) return 0;
-        const int bits = ModifierSnapshot(m.lParam).value_or(
-            ModifierBitsFromQt(static_cast<int>(QGuiApplication::queryKeyboardModifiers())));
+        const int bits = ModifierSnapshot(m.lParam).value_or(CurrentModifierBits());
         qCDebug(lcMainWnd) << "forwarded key" << m.wParam << "bits" << bits;
         if (MatchesHotKey(m_hotKeys.altWnd, static_cast<int>(m.wParam), bits)) NextTab();
         return 0;
@@ -179,7 +178,9 @@ std::int64_t CQuillet3Dlg::OnMessage(const ipc::Message& m) {
 
 void CQuillet3Dlg::OnGameWnd(WindowId wnd, bool hall, std::int64_t pid) {
     if (m_tabWnds.empty()) {
-        ToggleMaximize();
+        // Maximised once: a game-hall window before the first tab must not have
+        // the tab's arrival toggle the window back to its first 1x1 pixel.
+        if (!m_bMaximized) ToggleMaximize();
         AddTrayIcon();
         m_timer3->start();
     }

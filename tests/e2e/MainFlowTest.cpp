@@ -144,6 +144,23 @@ TEST_F(MainFlowTest, FirstLoginFillsTheWorkAreaWithOneTab) {
     EXPECT_EQ(probe.GameWindows(main).size(), 1u);
 }
 
+TEST_F(MainFlowTest, GameHallBeforeTheFirstTabKeepsTheWindowOnTheWorkArea) {
+    Start();
+    // A game-hall window of the main window, started from outside, comes first.
+    auto hall = home.Run(program, {"/gmhall", "/" + main});
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return probe.AbsoluteGeometry(main).w == 1280; }, 30s))
+        << "the game-hall window did not show the main window";
+    // The game-hall window and then the tab: two game windows inside the main window.
+    Login("电信1区-玩家");
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return probe.GameWindows(main).size() == 2; }, 40s));
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return LoginReports().size() == 1; }, 10s));
+    std::this_thread::sleep_for(1s);
+    auto g = probe.AbsoluteGeometry(main);
+    EXPECT_EQ(g.w, 1280);
+    EXPECT_EQ(g.h, 800);
+    EXPECT_TRUE(LauncherProbe::WaitFor([&] { return !Shown().empty(); }, 10s));
+}
+
 TEST_F(MainFlowTest, ThreeAccountsInThreeTabsAndNoFourth) {
     Start();
     ASSERT_TRUE(LoginAndWait("电信1区-甲", 1));
