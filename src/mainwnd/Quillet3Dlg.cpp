@@ -328,6 +328,8 @@ void CQuillet3Dlg::UpdateHot(QPoint at, bool buttonDown) {
     int s = 0;
     if (OnCloseGlyph(at.x(), at.y(), t)) s = buttonDown ? 2 : 1;
     const int p = m_nHotTab;
+    // The label's tip goes on the close glyph and on the way to another tab.
+    if (s != 0 || (p != -1 && t != p)) QToolTip::hideText();
     if (t == p && s == m_nCloseState) return;
     m_nHotTab = t;
     m_nCloseState = s;
@@ -336,7 +338,10 @@ void CQuillet3Dlg::UpdateHot(QPoint at, bool buttonDown) {
 }
 
 void CQuillet3Dlg::ClearHot() {
-    if (m_nHotTab >= 0) Invalidate(TabInvalidRect(m_nHotTab));
+    if (m_nHotTab >= 0) {
+        Invalidate(TabInvalidRect(m_nHotTab));
+        QToolTip::hideText();
+    }
     m_nHotTab = -1;
     m_nCloseState = -1;
 }
