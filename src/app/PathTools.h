@@ -9,6 +9,10 @@ int SplitPath(const std::string& path, std::string* folder, std::string* name);
 // Creates the folder with every missing parent; 0 for an empty path or the root,
 // else 1 (failures are not reported: the caller looks for the folder itself).
 int CreateDirectoryTree(const std::string& path);
+// True when a and b lead to the same place once links, "." and ".." are resolved
+// (missing trailing parts compared as written). A path that cannot be resolved
+// (a link loop, a folder that cannot be searched) is never the same as another.
+bool SameFile(const std::string& a, const std::string& b);
 // True when path names an existing file that can be opened for reading.
 bool FileExists(const std::string& path);
 // Appends text to the file, creating it when missing (never through a symbolic

@@ -1,6 +1,5 @@
 #include "app/Quillet3App.h"
 
-#include "app/CrashDump.h"
 #include "app/Install.h"
 #include "app/Uninstall.h"
 #include "core/PortalConfig.h"
@@ -31,8 +30,6 @@ CQuillet3App& TheApp() {
 }
 
 bool CQuillet3App::InitInstance() {
-    InstallCrashFilter();
-
     if (!platform::CheckConnection(Portal().probeSite)) {
         AppMessageBox(nullptr, MsgBoxType::Ok, QStringLiteral("当前网络不可用，请检查网络连接是否正常！"));
         return false;

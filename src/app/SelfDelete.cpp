@@ -25,11 +25,21 @@ std::string SelfDeleteScript(const std::string& program, const std::string& fold
     s += "cd /\n";
     s += "program=" + ShellQuote(program) + "\n";
     s += "script=" + ShellQuote(script) + "\n";
-    // A program file that some process runs cannot be opened for writing ("text
-    // file busy"): wait while that is so. (With "true", not ":", since a special
-    // built-in whose redirection fails ends the whole script.)
+    // Wait while some process runs the program file. A process's /proc/<pid>/exe
+    // leads to the very file it runs, so "-ef" (same device and inode) finds it
+    // whatever the link's text says: no " (deleted)" suffix, folder link or odd
+    // character in the path can mislead it, and a process running an older file
+    // that once had this name does not hold the present one. The write probe
+    // ("text file busy") still catches a process hidden from us in /proc where
+    // the file is writable. (With "true", not ":", since a special built-in
+    // whose redirection fails ends the whole script.)
     s += "while [ -e \"$program\" ] || [ -L \"$program\" ]; do\n";
     s += "  sleep 1\n";
+    s += "  busy=\n";
+    s += "  for exe in /proc/[0-9]*/exe; do\n";
+    s += "    if [ \"$exe\" -ef \"$program\" ]; then busy=1; break; fi\n";
+    s += "  done\n";
+    s += "  if [ -n \"$busy\" ]; then continue; fi\n";
     s += "  if [ -w \"$program\" ] && ! { true >>\"$program\"; } 2>/dev/null; then continue; fi\n";
     s += "  rm -f -- \"$program\"\n";
     s += "done\n";

@@ -1,3 +1,4 @@
+#include "app/CrashDump.h"
 #include "app/Quillet3App.h"
 #include "core/RunMode.h"
 #include "web/WebProfile.h"
@@ -5,6 +6,10 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    // First of all, so that a crash anywhere after this, even while the
+    // application object is made, leaves its dump beside the program file (whose
+    // path was noted as the process started).
+    InstallCrashFilter();
     SetProcessArguments(argc, argv);
     // The engine needs its schemes before the application object exists.
     RegisterAppScheme();

@@ -43,7 +43,10 @@ bool DownloadToFile(std::string_view address, const std::string& path, DownloadU
                 redirect = head.location;
                 return false;
             }
-            if (head.status == 404 || !head.contentLength ||
+            // A program download takes only a real answer: an error page must
+            // never count as the program. The configuration keeps the looser rule.
+            const bool errorStatus = use == DownloadUse::Program ? head.status >= 400 : head.status == 404;
+            if (errorStatus || !head.contentLength ||
                 *head.contentLength > std::numeric_limits<std::uint32_t>::max()) {
                 qCDebug(lcDownload) << "refused answer: status" << head.status << "length"
                                     << (head.contentLength ? qint64(*head.contentLength) : -1);

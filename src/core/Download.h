@@ -16,7 +16,8 @@ using DownloadProgress = std::function<void(std::uint64_t received, std::uint64_
 
 // Saves the body of a GET to path, written in the large pieces the connection
 // delivers. True when at least Content-Length bytes were saved. Fails: a refused
-// address (before any connection), a 404 answer, a missing or ambiguous
+// address (before any connection), a 404 answer (for the program: any status of
+// 400 or above), a missing or ambiguous
 // Content-Length (two that differ), a destination that is not a regular file
 // (a symbolic link there is replaced, never written through), a transfer below
 // 1 KB/s for 60 s, a write error, and cancel being set. A short body fails and

@@ -1,6 +1,7 @@
 #include "update/ReplaceProgram.h"
 
 #include "core/Paths.h"
+#include "platform/FileLock.h"
 #include "platform/StartProcess.h"
 #include "update/PrgsDlg.h"
 #include "update/UpdateLog.h"
@@ -52,8 +53,19 @@ bool SwapProgramFile(const std::string& current, const std::string& newFile, con
 }
 
 bool ReplaceProgram(const std::string& address, const std::string& publishedKey) {
-    std::string newFile, oldFile;
-    if (!MakeModulePath(kNewName, newFile) || !MakeModulePath(kOldName, oldFile)) return false;
+    std::string newFile, oldFile, lockPath;
+    if (!MakeModulePath(kNewName, newFile) || !MakeModulePath(kOldName, oldFile) ||
+        !MakeModulePath(kUpdateLockName, lockPath))
+        return false;
+    // One launcher process at a time downloads, checks and swaps: the names
+    // beside the program are shared. Another one busy with it is not waited for
+    // (a download takes long); this start goes on as after a failed download,
+    // and its file is left alone.
+    platform::FileLock lock(lockPath, platform::LockWait::Try);
+    if (!lock.Held()) {
+        qCWarning(lcUpdate) << "another launcher process is updating the program; this one does not";
+        return false;
+    }
 
     CPrgsDlg dlg;
     dlg.m_url = address;
@@ -77,8 +89,14 @@ bool ReplaceProgram(const std::string& address, const std::string& publishedKey)
 }
 
 void RemoveUpdateLeftovers() {
-    std::string oldFile;
-    if (!MakeModulePath(kOldName, oldFile)) return;
+    std::string oldFile, newFile, lockPath;
+    if (!MakeModulePath(kOldName, oldFile) || !MakeModulePath(kNewName, newFile) ||
+        !MakeModulePath(kUpdateLockName, lockPath))
+        return;
+    // While another process updates, both names are its own.
+    platform::FileLock lock(lockPath, platform::LockWait::Try);
+    if (!lock.Held()) return;
     std::error_code ec;
     fs::remove(oldFile, ec);
+    fs::remove(newFile, ec); // from a download that was cut off
 }

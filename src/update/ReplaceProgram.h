@@ -2,10 +2,15 @@
 // Downloading the published program file and swapping it in for the running one.
 #include <string>
 
+// The lock file beside the program held while one launcher process downloads,
+// checks and swaps the program (present only while one holds it).
+inline constexpr const char* kUpdateLockName = "NewOrvn.lock";
+
 // Downloads the file at address to "NewOrvn.exe" beside the program while the
 // progress dialog is shown, checks that publishedKey names the downloaded file
 // (KeyNamesFile), and swaps it in at the program path. True when the new file is
 // in place; otherwise the download is removed and the program file is untouched.
+// While another launcher process holds the update lock, nothing is done: false.
 bool ReplaceProgram(const std::string& address, const std::string& publishedKey);
 
 // Puts newFile at current and keeps what was there as oldFile. The new file
@@ -15,6 +20,7 @@ bool ReplaceProgram(const std::string& address, const std::string& publishedKey)
 // file is then as it was, oldFile is gone and newFile is left for the caller.
 bool SwapProgramFile(const std::string& current, const std::string& newFile, const std::string& oldFile);
 
-// Removes what an earlier update left beside the program ("OldOrvn.exe"); run
-// once at start.
+// Removes what an earlier update left beside the program ("OldOrvn.exe", and
+// "NewOrvn.exe" of a download that was cut off); run once at start. Nothing is
+// removed while another launcher process holds the update lock.
 void RemoveUpdateLeftovers();

@@ -6,6 +6,7 @@
 #include "core/PortalConfig.h"
 #include "core/RunMode.h"
 #include "core/Statistics.h"
+#include "platform/FileLock.h"
 #include "platform/ProfileFile.h"
 #include "platform/StartProcess.h"
 #include "platform/TextUtil.h"
@@ -21,8 +22,15 @@ constexpr std::size_t kAddressBuffer = 512;
 
 bool FetchUpdateConfig(std::string& publishedKey, std::string& address) {
     publishedKey.clear();
-    std::string path;
-    if (!MakeModulePath("ConfigOrvn.htm", path)) return false;
+    std::string path, lockPath;
+    if (!MakeModulePath("ConfigOrvn.htm", path) || !MakeModulePath(kConfigLockName, lockPath)) return false;
+    // Every launcher process of this program uses the same file name: one at a
+    // time writes, reads and removes it (the fetch is short, so the next waits).
+    platform::FileLock lock(lockPath, platform::LockWait::Wait);
+    if (!lock.Held()) {
+        qCWarning(lcUpdate) << "cannot lock" << lockPath.c_str();
+        return false;
+    }
     std::error_code ec;
     if (!DownloadToFile(Portal().statHost + "/update/ConfigOrvn.htm", path, DownloadUse::Config)) {
         std::filesystem::remove(path, ec); // a partial answer is of no use

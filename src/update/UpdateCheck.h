@@ -15,7 +15,12 @@ struct UpdateCheckResult {
 // failure (no answer, no key, an unreadable program file) answers no.
 UpdateCheckResult CheckForUpdate(UpdateCheckForm form);
 
+// The lock file beside the program that serialises the fetch below between
+// launcher processes (present only while one holds it).
+inline constexpr const char* kConfigLockName = "ConfigOrvn.lock";
+
 // Fetches "/update/ConfigOrvn.htm" from the statistics server into the program
 // folder, reads [VerKey] "Orvn" (at most 63 characters) and "UpdAddr" (at most
-// 511) and removes the file. False when it could not be fetched completely.
+// 511) and removes the file; another launcher process doing the same meanwhile is
+// waited for. False when it could not be fetched completely.
 bool FetchUpdateConfig(std::string& publishedKey, std::string& address);

@@ -85,4 +85,19 @@ TEST_F(CrashTest, SecondCrashOfTheProcessWritesNothing) {
     EXPECT_NE(lldb.find("stop reason = signal SIGTRAP"), std::string::npos) << lldb;
 }
 
+// The launcher itself, started where no display can be opened: the application
+// object ends the process with abort() while it is made, before any run mode is
+// known, and even that crash leaves its dump.
+TEST_F(CrashTest, LauncherCrashWhileItsApplicationObjectIsMadeLeavesADump) {
+    program = home.Root() + "/quillet3";
+    fs::copy_file(std::string(ORVANE_BUILD_DIR) + "/quillet3", program);
+    ChildProcess p({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb", program},
+                   {}, program + ".out");
+    EXPECT_EQ(p.Wait(30s), 128 + SIGABRT) << TempHome::ReadFile(program + ".out");
+    const std::string dump = program + ".dmp";
+    ASSERT_TRUE(fs::exists(dump));
+    std::string lldb = Lldb(dump);
+    EXPECT_NE(lldb.find("stop reason = signal SIGABRT"), std::string::npos) << lldb;
+}
+
 } // namespace

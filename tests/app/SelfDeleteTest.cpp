@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -31,13 +32,18 @@ protected:
         fs::copy_file("/bin/sleep", program);
         script = home.Root() + "/tmp/DelSelf test.sh";
     }
-    // Runs the program for a while and the script beside it; the script's exit
-    // status once it ends.
-    std::optional<int> RunScript(bool alone) {
-        ChildProcess running({program, "2"});
+    // Runs the program for a while and the script beside it, both behind the
+    // command prefix as (which may switch the user); the script's exit status
+    // once it ends.
+    std::optional<int> RunScript(bool alone, const std::vector<std::string>& as = {}) {
+        auto behind = [&](std::vector<std::string> argv) {
+            argv.insert(argv.begin(), as.begin(), as.end());
+            return argv;
+        };
+        ChildProcess running(behind({program, "2"}));
         std::this_thread::sleep_for(200ms);
         AppendTextFile(script, SelfDeleteScript(program, folder, script, alone));
-        ChildProcess sh({"sh", script});
+        ChildProcess sh(behind({"sh", script}));
         std::this_thread::sleep_for(1500ms);
         EXPECT_TRUE(fs::exists(program)) << "deleted while a process ran it";
         EXPECT_EQ(running.Wait(5s), 0);
@@ -65,6 +71,25 @@ TEST_F(SelfDeleteTest, ProgramAloneTakesItsFolderWithIt) {
     EXPECT_EQ(RunScript(true), 0);
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_TRUE(fs::exists(home.Root())); // and nothing above it
+}
+
+// A program file without write permission cannot be probed by writing to it:
+// the script must still see that a process runs it. Root may write to any file,
+// so as root the processes run as "nobody", as a user's launcher would run.
+TEST_F(SelfDeleteTest, ReadOnlyProgramStaysWhileItRuns) {
+    fs::permissions(program, fs::perms(0555));
+    std::vector<std::string> as;
+    if (::geteuid() == 0) {
+        const uid_t nobody = 65534;
+        fs::permissions(home.Root(), fs::perms::others_exec, fs::perm_options::add);
+        for (const std::string& path : {folder, program, home.Root() + "/tmp"})
+            ASSERT_EQ(::chown(path.c_str(), nobody, nobody), 0) << path;
+        TempHome::WriteFile(script, "");
+        ASSERT_EQ(::chown(script.c_str(), nobody, nobody), 0);
+        as = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    }
+    EXPECT_EQ(RunScript(false, as), 0);
+    EXPECT_FALSE(fs::exists(program));
 }
 
 TEST(SelfDeleteScriptText, RootFolderIsNeverEmptied) {

@@ -127,4 +127,29 @@ TEST(SplitPath, LastSlashDivides) {
     EXPECT_EQ(folder, "-");
 }
 
+TEST(SameFile, OnlyPathsThatResolveCanBeTheSame) {
+    TempHome home;
+    const std::string d = home.Root() + "/dir";
+    fs::create_directories(d + "/sub");
+    TempHome::WriteFile(d + "/prog", "x");
+    fs::create_directory_symlink(d, home.Root() + "/link");
+    fs::create_symlink("loop", home.Root() + "/loop"); // resolving it never ends
+    const std::string loop = home.Root() + "/loop";
+    const struct {
+        std::string a, b;
+        bool same;
+    } cases[] = {
+        {d + "/prog", d + "/prog", true},
+        {home.Root() + "/link/prog", d + "/prog", true},
+        {d + "/./sub/../prog", d + "/prog", true},
+        {d + "/missing/prog", d + "/missing/prog", true},
+        {d + "/prog", d + "/sub/prog", false},
+        {loop + "/prog", d + "/prog", false},
+        {loop + "/prog", loop + "/other", false},
+        {loop + "/prog", loop + "/prog", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " | " << c.b;
+}
+
 } // namespace

@@ -141,7 +141,7 @@ TEST_F(InstallTest, DownloadedFileInstallsItselfWithShortcutsAndPlugin) {
 
         for (int run = 1; run <= 2; ++run) {
             SCOPED_TRACE("run " + std::to_string(run));
-            auto first = Run(h, {downloaded}, {{"XDG_DATA_HOME", dataHome}});
+            auto first = Run(h, {downloaded}, {{"XDG_DATA_HOME", dataHome}, {"FANCY3D_STUB_SECONDS", "30"}});
             ASSERT_EQ(first->Wait(60s), 0);
             EXPECT_EQ(Stat(folder, "Inst"), std::to_string(run));
             auto reports = Requests("/install.htm");
@@ -173,28 +173,40 @@ TEST_F(InstallTest, DownloadedFileInstallsItselfWithShortcutsAndPlugin) {
                   std::string::npos);
 
         // The plug-in installer: extracted to the temporary folder, run twice with
-        // its command line, its dialog closed at once each time.
+        // its command line. It would keep its dialog open for half a minute: each
+        // time the watcher closed it at once, before the installer ended.
         EXPECT_TRUE(fs::exists(root + "/tmp/uwp.zip"));
         EXPECT_TRUE(fs::exists(root + "/tmp/uwp.exe"));
-        std::istringstream log(TempHome::ReadFile(root + "/installer.log"));
-        int runs = 0;
-        long long shown = 0;
+        struct InstallerRun {
+            std::string args;
+            long long shown = 0, closed = 0, exit = 0;
+        };
+        std::vector<InstallerRun> runs;
+        const std::string logText = TempHome::ReadFile(root + "/installer.log");
+        SCOPED_TRACE("installer's log:\n" + logText);
+        std::istringstream log(logText);
         for (std::string word; log >> word;) {
             std::string rest;
             std::getline(log, rest);
             if (word == "args") {
-                EXPECT_EQ(rest, " /AllUsers /S");
-                ++runs;
-            }
-            if (word == "shown") shown = std::stoll(rest);
-            if (word == "closed") {
-                EXPECT_LT(std::stoll(rest) - shown, 500) << "closed late";
-            }
-            if (word == "exit") {
-                EXPECT_NE(shown, 0);
+                runs.push_back({rest});
+            } else if (!runs.empty()) {
+                InstallerRun& r = runs.back();
+                const long long at = std::stoll(rest);
+                if (word == "shown") r.shown = at;
+                if (word == "closed") r.closed = at;
+                if (word == "exit") r.exit = at;
             }
         }
-        EXPECT_EQ(runs, 2);
+        ASSERT_EQ(runs.size(), 2u);
+        for (const auto& r : runs) {
+            EXPECT_EQ(r.args, " /AllUsers /S");
+            ASSERT_NE(r.shown, 0) << "the dialog was never shown";
+            ASSERT_NE(r.closed, 0) << "the dialog was not closed by the watcher";
+            EXPECT_GE(r.closed, r.shown);
+            EXPECT_LE(r.closed - r.shown, 250) << "closed late";
+            EXPECT_GE(r.exit, r.closed);
+        }
         KillProgramsBelow(root);
     }
 }

@@ -377,6 +377,33 @@ TEST_F(DownloadTest, ProgramDownloadReportsEachPieceWithinTheAllowList) {
     EXPECT_EQ(server.Requests().size(), before);
 }
 
+TEST_F(DownloadTest, ProgramDownloadFailsOnAnyErrorStatusTheConfigurationOnlyOn404) {
+    const std::string body = Body(1500);
+    const struct {
+        const char* status;
+        bool programOk, configOk;
+    } cases[] = {
+        {"200 OK", true, true},
+        {"203 Non-Authoritative Information", true, true},
+        {"399 Odd", true, true},
+        {"400 Bad Request", false, true},
+        {"403 Forbidden", false, true},
+        {"404 Not Found", false, false},
+        {"500 Internal Server Error", false, true},
+        {"503 Service Unavailable", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        RawHttpServer server(Response(c.status, body));
+        std::filesystem::remove(path);
+        EXPECT_EQ(DownloadToFile("http://" + Local(server, "NewOrvn.exe"), path, DownloadUse::Program),
+                  c.programOk);
+        EXPECT_EQ(std::filesystem::exists(path), c.programOk) << "an error page is never saved as the program";
+        std::filesystem::remove(path);
+        EXPECT_EQ(DownloadToFile(Local(server, "update/ConfigOrvn.htm"), path, DownloadUse::Config), c.configOk);
+    }
+}
+
 TEST_F(DownloadTest, RedirectsAreFollowedOnlyWithinTheAllowList) {
     RawHttpServer target(Response("200 OK", "new program"));
     RawHttpServer redirector(Response("302 Found", "", true));

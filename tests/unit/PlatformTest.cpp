@@ -1,14 +1,54 @@
+#include "platform/FileLock.h"
 #include "platform/ShellFolders.h"
 #include "platform/StartProcess.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 namespace {
+
+TEST(FileLock, LockFileOfItsOwnIsTriedWaitedForAndRemovedOnRelease) {
+    TempHome home;
+    const std::string path = home.Root() + "/x.lock";
+    namespace fs = std::filesystem;
+    auto held = std::make_unique<platform::FileLock>(path, platform::LockWait::Try);
+    ASSERT_TRUE(held->Held());
+    EXPECT_TRUE(fs::exists(path));
+    // Another open description of the file (as another process has) is refused.
+    EXPECT_FALSE(platform::FileLock(path, platform::LockWait::Try).Held());
+
+    // A waiter blocks until the holder lets go; the holder removes the file it
+    // waited on, so the waiter ends up holding a new file under the name.
+    std::atomic<bool> waiterHolds{false};
+    std::thread waiter([&] {
+        platform::FileLock lock(path, platform::LockWait::Wait);
+        waiterHolds = lock.Held();
+        while (waiterHolds)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(waiterHolds);
+    held.reset();
+    for (int i = 0; i < 200 && !waiterHolds; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(waiterHolds);
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_FALSE(platform::FileLock(path, platform::LockWait::Try).Held()) << "two holders at once";
+    waiterHolds = false;
+    waiter.join();
+    EXPECT_FALSE(fs::exists(path)) << "a lock file left behind";
+
+    // Never through a symbolic link.
+    fs::create_symlink(home.Root() + "/elsewhere", path);
+    EXPECT_FALSE(platform::FileLock(path, platform::LockWait::Try).Held());
+    EXPECT_FALSE(fs::exists(home.Root() + "/elsewhere"));
+}
 
 TEST(StartProcess, ChildRunsAtTheLowestPriorityWithItsArguments) {
     TempHome home;

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/SettingsStore.h"
 #include "platform/StartProcess.h"
+#include "support/Process.h"
 #include "support/RawHttpServer.h"
 #include "support/TempHome.h"
 #include "update/ReplaceProgram.h"
@@ -252,6 +253,72 @@ TEST(SwapProgramFile, AFailedMoveLeavesTheProgramAsItWas) {
     EXPECT_FALSE(SwapProgramFile(f.current, f.fresh, f.old));
     EXPECT_FALSE(SwapProgramFile(f.current, home.Root() + "/missing", f.old));
     EXPECT_EQ(TempHome::ReadFile(f.current), "old program");
+}
+
+// Another launcher process of the same program, modelled by flock(1): it holds
+// the lock file named beside the program until it is destroyed.
+class OtherProcessLock {
+public:
+    explicit OtherProcessLock(const std::string& lockFile)
+        : m_ready(lockFile + ".ready"),
+          m_holder({"flock", "-o", lockFile, "sh", "-c", "touch \"$0\"; exec sleep 30", m_ready}) {
+        for (int i = 0; i < 500 && !fs::exists(m_ready); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    bool Holds() const { return fs::exists(m_ready); }
+    void Release() { m_holder.Terminate(), m_holder.Wait(std::chrono::seconds(5)); }
+
+private:
+    std::string m_ready;
+    ChildProcess m_holder;
+};
+
+TEST_F(UpdateCheckTest, WhileAnotherProcessUpdatesNothingOfItsIsTouched) {
+    const std::string folder = home.Root() + "/prog";
+    TempHome::WriteFile(folder + "/NewOrvn.exe", "half of another process's download");
+    TempHome::WriteFile(folder + "/OldOrvn.exe", "the program it replaces");
+    RawHttpServer server(Answer("200 OK", "a new program"));
+    {
+        OtherProcessLock other(folder + "/" + kUpdateLockName);
+        ASSERT_TRUE(other.Holds());
+        RemoveUpdateLeftovers();
+        const std::string address = "http://127.0.0.1:" + std::to_string(server.Port()) + "/NewOrvn.exe";
+        EXPECT_FALSE(ReplaceProgram(address, LocalVersionKey(kDigest, "3.0.0.1")));
+        EXPECT_TRUE(server.Requests().empty());
+        EXPECT_EQ(TempHome::ReadFile(folder + "/NewOrvn.exe"), "half of another process's download");
+        EXPECT_EQ(TempHome::ReadFile(folder + "/OldOrvn.exe"), "the program it replaces");
+        EXPECT_EQ(TempHome::ReadFile(program), "the running program");
+        other.Release();
+    }
+    // Once it has ended, the next start clears both, the cut-off download too.
+    RemoveUpdateLeftovers();
+    EXPECT_FALSE(fs::exists(folder + "/NewOrvn.exe"));
+    EXPECT_FALSE(fs::exists(folder + "/OldOrvn.exe"));
+    EXPECT_FALSE(fs::exists(folder + "/" + kUpdateLockName));
+    EXPECT_EQ(TempHome::ReadFile(program), "the running program");
+}
+
+TEST_F(UpdateCheckTest, ConfigurationFetchWaitsForAnotherProcessFetchingIt) {
+    RawHttpServer server(Answer("200 OK", "[VerKey]\r\nOrvn=" + LocalVersionKey(md5, "3.0.0.1") +
+                                              "\r\nUpdAddr=http://dl.6182yx.com/NewOrvn.exe\r\n"));
+    UseServer(server);
+    const std::string lockFile = home.Root() + "/prog/" + kConfigLockName;
+    OtherProcessLock other(lockFile);
+    ASSERT_TRUE(other.Holds());
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_TRUE(server.Requests().empty()) << "fetched while the other process held the file";
+        other.Release();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    UpdateCheckResult r = CheckForUpdate(UpdateCheckForm::Forced);
+    release.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(550));
+    EXPECT_FALSE(r.newer);
+    EXPECT_EQ(r.address, "http://dl.6182yx.com/NewOrvn.exe");
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_FALSE(fs::exists(home.Root() + "/prog/ConfigOrvn.htm"));
+    EXPECT_FALSE(fs::exists(lockFile));
 }
 
 } // namespace

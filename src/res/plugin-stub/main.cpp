@@ -3,8 +3,9 @@
 // installer: notes its arguments, shows a dialog titled "Fancy3D Game" for a while
 // unless someone closes it, then exits.
 //
-// Its notes go to the file named by FANCY3D_STUB_LOG, else to "uwp.log" beside
-// the program, one line each: "args <arguments>", "shown <ms>", "closed <ms>",
+// Its notes go to the file named by FANCY3D_STUB_LOG, and nowhere when that is
+// not set (it runs from a shared temporary folder, where a fixed name is not ours
+// to write), one line each: "args <arguments>", "shown <ms>", "closed <ms>",
 // "exit <ms>" (milliseconds since the epoch). FANCY3D_STUB_SECONDS sets how long
 // the dialog stays (default 5); 0 exits without showing it.
 #include <QApplication>
@@ -21,6 +22,7 @@ namespace {
 QString g_logPath;
 
 void Note(const QString& line) {
+    if (g_logPath.isEmpty()) return;
     QFile f(g_logPath);
     if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write((line + QLatin1Char('\n')).toUtf8());
 }
@@ -50,7 +52,6 @@ protected:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     g_logPath = qEnvironmentVariable("FANCY3D_STUB_LOG");
-    if (g_logPath.isEmpty()) g_logPath = QCoreApplication::applicationDirPath() + QStringLiteral("/uwp.log");
     QStringList args = QCoreApplication::arguments().mid(1);
     Note(QStringLiteral("args ") + args.join(QLatin1Char(' ')));
 
