@@ -12,6 +12,8 @@
 #include "web/StartUrl.h"
 #include "web/WebLog.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -30,6 +32,11 @@ const QRegion kNothingVisible(-1, -1, 1, 1);
 constexpr int kFastGrabMs = 200;
 constexpr int kFastGrabs = 15;
 constexpr int kRepaintGrabMs = 400;
+// Reading the picture costs the page's thread tens of milliseconds. Repaints that
+// change nothing of it (a blinking caret in the account field) are read less and
+// less often, down to one read in 400 ms << 3 = 3.2 s; a changed picture, a load
+// or a click brings the next read back to 400 ms.
+constexpr int kMaxQuietShift = 3;
 
 QString ToQString(std::u16string_view text) {
     return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
@@ -42,9 +49,10 @@ CLoginDlg::CLoginDlg(const QString& url, QWidget* owner)
     setWindowTitle(QStringLiteral("6182Orvane"));
     m_maskTimer = new QTimer(this);
     connect(m_maskTimer, &QTimer::timeout, this, [this] {
-        RenewColourKeyMask();
+        const bool changed = RenewColourKeyMask();
         if (m_nFastGrabs > 0 && --m_nFastGrabs > 0) return;
         m_maskTimer->stop();
+        m_nQuietGrabs = changed ? 0 : std::min(m_nQuietGrabs + 1, kMaxQuietShift);
     });
     qApp->installEventFilter(this);
 }
@@ -176,21 +184,22 @@ void CLoginDlg::WatchPicture(int fastGrabs) {
     if (!m_bShown) return;
     if (fastGrabs > 0) {
         m_nFastGrabs = fastGrabs;
+        m_nQuietGrabs = 0;
         m_maskTimer->start(kFastGrabMs);
     } else if (!m_maskTimer->isActive()) {
         m_nFastGrabs = 0;
-        m_maskTimer->start(kRepaintGrabMs);
+        m_maskTimer->start(kRepaintGrabMs << m_nQuietGrabs);
     }
 }
 
-void CLoginDlg::RenewColourKeyMask() {
+bool CLoginDlg::RenewColourKeyMask() {
     // Reading the picture repaints the view; those paints are not news.
     m_bGrabbing = true;
     QImage picture = View()->grab().toImage();
     m_bGrabbing = false;
-    if (picture.isNull()) return;
+    if (picture.isNull()) return false;
     if (picture.size() != size()) picture = picture.scaled(size());
-    if (picture == m_lastPicture) return;
+    if (picture == m_lastPicture) return false;
     m_lastPicture = picture;
     const QRegion visible = NonKeyRegion(picture, kColourKey);
     qCDebug(lcWeb) << "colour key mask" << visible.boundingRect() << visible.rectCount();
@@ -199,6 +208,7 @@ void CLoginDlg::RenewColourKeyMask() {
     // the page's picture back.
     View()->update();
     if (QWidget* content = View()->focusProxy()) content->update();
+    return true;
 }
 
 bool CLoginDlg::IsOwnWidget(QObject* object) const {
@@ -214,6 +224,11 @@ bool CLoginDlg::eventFilter(QObject* watched, QEvent* event) {
         if ((key == Qt::Key_Escape || key == Qt::Key_F5) && IsOwnWidget(watched)) return true;
         break;
     }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        // A click may open or move something on the page.
+        if (IsOwnWidget(watched)) m_nQuietGrabs = 0;
+        break;
     case QEvent::Paint:
         if (m_bRaisePending && IsOwnWidget(watched)) {
             // Now that the window manager has mapped the page, it goes above its

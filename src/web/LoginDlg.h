@@ -43,8 +43,10 @@ private:
     void EndOwner(DlgResult result);
     bool IsOwnWidget(QObject* object) const;
     // Cuts the magenta pixels of the page's current picture out of the window;
-    // nothing is done while the picture is unchanged.
-    void RenewColourKeyMask();
+    // nothing is done while the picture is unchanged. True when it had changed.
+    bool RenewColourKeyMask();
+    // Reads the picture again soon: fastGrabs times in quick succession after a
+    // load, or once after a repaint (later the longer repaints changed nothing).
     void WatchPicture(int fastGrabs);
 
     bool m_bShown = false;
@@ -52,6 +54,7 @@ private:
     bool m_bBusy = false;  // a command is being carried out (it may wait for the main window or the user)
     QTimer* m_maskTimer = nullptr;
     int m_nFastGrabs = 0;
+    int m_nQuietGrabs = 0; // repaint grabs in a row that found the picture unchanged
     bool m_bGrabbing = false;
     bool m_bRaisePending = false;
     QImage m_lastPicture;
