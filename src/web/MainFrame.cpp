@@ -35,6 +35,13 @@ CMainFrame::CMainFrame()
 
     m_timer2.setInterval(800);
     connect(&m_timer2, &QTimer::timeout, this, [this] { OnTimer2(); });
+    // A main window that died took its X window with it, and this game window's
+    // too: one cheap question to the X server every 100 ms ends the game within a
+    // fraction of timer 2's 800 ms, without asking the main window's endpoint.
+    m_parentWatch.setInterval(100);
+    connect(&m_parentWatch, &QTimer::timeout, this, [this] {
+        if (!platform::IsNativeWindow(g_hParentWnd)) EndProcess();
+    });
 }
 
 CMainFrame::~CMainFrame() {
@@ -61,6 +68,7 @@ bool CMainFrame::Create() {
     LoadHotKeys();
     qApp->installEventFilter(this);
     m_timer2.start();
+    m_parentWatch.start();
     return true;
 }
 
@@ -189,6 +197,7 @@ void CMainFrame::EndProcess() {
     if (m_ending) return;
     m_ending = true;
     m_timer2.stop();
+    m_parentWatch.stop();
     qCDebug(lcWeb) << "game window" << m_id << "ends";
     // A message box of the page would hold up the end: it is closed, and further
     // ones are answered at once. The frame and its view go when the loop is left.

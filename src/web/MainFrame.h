@@ -60,4 +60,5 @@ private:
     HotKeySet m_hotKeys;
     SoundStateFilter m_sound;
     QTimer m_timer2;
+    QTimer m_parentWatch; // the main window's X window, more often than timer 2 looks
 };

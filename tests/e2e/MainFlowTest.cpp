@@ -250,7 +250,10 @@ TEST_F(MainFlowTest, KillingTheMainProcessEndsItsGamesAndKillingATabRemovesIt) {
     ::kill(launcher->Pid(), SIGKILL);
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(LauncherProbe::WaitFor([&] { return probe.TabProcesses(program).empty(); }, 5s));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::cout << "games ended " << took.count() << " ms after their main window\n";
+    EXPECT_LT(took, 800ms) << "the games ended " << took.count() << " ms after their main window";
 }
 
 TEST_F(MainFlowTest, CancellingTheFirstLoginEndsTheLauncher) {
