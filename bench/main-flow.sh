@@ -116,17 +116,25 @@ hz=$(getconf CLK_TCK)
 t0=$(ticks "$launcher"); sleep 10; t1=$(ticks "$launcher")
 awk -v d=$((t1 - t0)) -v hz="$hz" 'BEGIN { printf "launcher CPU over 10 s: %.2f%% of one core (target under 1%%)\n", 100 * d / hz / 10 }'
 
-echo "== 3. Memory (PSS, MiB)"
+echo "== 3. Memory (PSS, MiB; USS, the pages no other process shares, in brackets)"
 # A process and all its descendants.
 tree() { echo "$1"; for c in $(pgrep -P "$1"); do tree "$c"; done; }
-pss() { local sum=0 p v; for p in $(tree "$1"); do v=$(awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || echo 0); sum=$((sum + ${v:-0})); done; echo $((sum / 1024)); }
-echo "launcher process: $(pss "$launcher")"
-for t in $(pgrep -f "$program /newgm"); do echo "tab process $t with its engine: $(pss "$t")"; done
-game=$(pgrep -f "$program /newgm" | tail -1)
-tab_mb=$(pss "$game")
+# Sums a field of smaps_rollup over a process tree, in MiB.
+sum_kb() { local sum=0 p v; for p in $(tree "$2"); do v=$(awk -v k="$1" '$1 == k {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || echo 0); sum=$((sum + ${v:-0})); done; echo "$sum"; }
+pss() { echo $(($(sum_kb Pss: "$1") / 1024)); }
+uss() { echo $((($(sum_kb Private_Clean: "$1") + $(sum_kb Private_Dirty: "$1")) / 1024)); }
+# The bare program runs beside the tabs before anything is read: shared pages are
+# split among the processes that map them at the moment of reading, so both sides
+# are read at the same moment.
 "$build/bare-webview" "$base/game.htm?server=S&account=A" >/dev/null 2>&1 & bare=$!
 pids+=("$bare")
 sleep 15
-bare_mb=$(pss "$bare")
-echo "bare-webview on the game page with its engine: $bare_mb"
-awk -v t="$tab_mb" -v b="$bare_mb" 'BEGIN { printf "extra tab / bare: %.2f (target at most 1.2)\n", t / b }'
+echo "launcher process alone: $(awk '/^Pss:/ {print int($2 / 1024)}' "/proc/$launcher/smaps_rollup")"
+echo "launcher process tree (the main window and its tabs): $(pss "$launcher") ($(uss "$launcher"))"
+game=
+for t in $(pgrep -f "$program /newgm"); do echo "tab process $t with its engine: $(pss "$t") ($(uss "$t"))"; game=$t; done
+tab_mb=$(pss "$game"); tab_uss=$(uss "$game")
+bare_mb=$(pss "$bare"); bare_uss=$(uss "$bare")
+echo "bare-webview on the game page with its engine: $bare_mb ($bare_uss)"
+awk -v t="$tab_mb" -v b="$bare_mb" -v tu="$tab_uss" -v bu="$bare_uss" \
+  'BEGIN { printf "extra tab / bare: %.2f PSS, %.2f USS (target at most 1.2)\n", t / b, tu / bu }'

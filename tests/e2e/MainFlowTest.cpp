@@ -6,6 +6,7 @@
 #include "support/LauncherProbe.h"
 
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <regex>
 
 namespace {
@@ -28,6 +29,12 @@ protected:
             ::kill(p.pid, SIGKILL);
     }
 
+    // For a person to look at: build/e2e-shots/NAME.
+    void Shot(const std::string& name) {
+        const std::string folder = std::string(ORVANE_BUILD_DIR) + "/e2e-shots";
+        std::filesystem::create_directories(folder);
+        desktop.Screenshot(folder + "/" + name);
+    }
     // A control address of the portal (the login page performs the queued action).
     std::string Control(const std::string& query) {
         return Capture("curl -s -G 'http://127.0.0.1:" + std::to_string(portal.Port()) +
@@ -108,7 +115,7 @@ TEST_F(MainFlowTest, FirstLoginFillsTheWorkAreaWithOneTab) {
     EXPECT_LE(probe.AbsoluteGeometry(main).w, 1);
     ASSERT_TRUE(desktop.WaitForWindow("^6182Orvane$", 20s));
     std::this_thread::sleep_for(2s);
-    desktop.Screenshot(portalFolder.Root() + "/login-page.png");
+    Shot("main-flow-login.png");
 
     EXPECT_FALSE(trayIcons()) << "a tray icon before the first game window";
     ASSERT_TRUE(LoginAndWait("电信1区-玩家", 1));
@@ -128,7 +135,7 @@ TEST_F(MainFlowTest, FirstLoginFillsTheWorkAreaWithOneTab) {
     EXPECT_NE(LoginReports()[0].find("uid=%E7%8E%A9%E5%AE%B6&index=1"), std::string::npos)
         << LoginReports()[0];
     std::this_thread::sleep_for(2s);
-    desktop.Screenshot(portalFolder.Root() + "/one-tab.png");
+    Shot("one-tab.png");
 
     // The hide button hides the launcher with its game, which goes on running; a
     // click on the tray icon brings both back.
@@ -183,7 +190,7 @@ TEST_F(MainFlowTest, ThreeAccountsInThreeTabsAndNoFourth) {
     EXPECT_NE(reports[1].find("index=2"), std::string::npos) << reports[1];
     EXPECT_NE(reports[2].find("uid=%E4%B8%81&index=3"), std::string::npos) << reports[2]; // "丁"
     std::this_thread::sleep_for(2s);
-    desktop.Screenshot(portalFolder.Root() + "/three-tabs.png");
+    Shot("three-tabs.png");
 
     // A fourth: the chooser's "是" is refused and starts nothing.
     AddAccountInNewTab();
@@ -227,7 +234,7 @@ TEST_F(MainFlowTest, ClosingTheOnlyTabAsksAndEndsEverything) {
     probe.Click(g.x + 296 + 6, g.y + 9);
     std::string box = probe.WaitForMessageBox(10s);
     ASSERT_FALSE(box.empty());
-    desktop.Screenshot(portalFolder.Root() + "/close-question.png");
+    Shot("close-question.png");
     probe.Answer(box, true);
     EXPECT_TRUE(launcher->Wait(10s).has_value());
     EXPECT_TRUE(LauncherProbe::WaitFor([&] { return probe.Launchers(program).empty(); }, 10s));
