@@ -5,8 +5,8 @@
 #include "support/Desktop.h"
 #include "support/LauncherProbe.h"
 
-#include <gtest/gtest.h>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <regex>
 
 namespace {
@@ -231,8 +231,28 @@ TEST_F(MainFlowTest, ClosingTheOnlyTabAsksAndEndsEverything) {
     Start();
     ASSERT_TRUE(LoginAndWait("电信2区-玩家", 1));
     auto g = probe.AbsoluteGeometry(main);
-    probe.Click(g.x + 296 + 6, g.y + 9);
+
+    // Escape, Space and Enter in the main window (its caption band has the keyboard) do nothing.
+    probe.Click(g.x + 700, g.y + 15);
+    desktop.Xdo("key Escape sleep 0.2 key space sleep 0.2 key Return");
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(probe.MessageBox().empty()) << "a key asked something";
+    EXPECT_TRUE(launcher->Running());
+    EXPECT_TRUE(probe.Viewable(main));
+
+    // A middle click anywhere on the tab asks; "否" keeps it.
+    probe.Click(g.x + 200, g.y + 15, 2);
     std::string box = probe.WaitForMessageBox(10s);
+    ASSERT_FALSE(box.empty()) << "no question after a middle click";
+    probe.Answer(box, false);
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return probe.MessageBox().empty(); }, 5s));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(launcher->Running());
+    EXPECT_EQ(probe.GameWindows(main).size(), 1u);
+
+    // The close glyph: the same question, and "是" ends everything.
+    probe.Click(g.x + 296 + 6, g.y + 9);
+    box = probe.WaitForMessageBox(10s);
     ASSERT_FALSE(box.empty());
     Shot("close-question.png");
     probe.Answer(box, true);
