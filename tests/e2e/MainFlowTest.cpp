@@ -214,6 +214,17 @@ TEST_F(MainFlowTest, ThreeAccountsInThreeTabsAndNoFourth) {
     EXPECT_NE(seen[0], seen[1]);
     EXPECT_NE(seen[1], seen[2]);
 
+    // The same key in the main window itself (its caption band has the keyboard):
+    // three presses go round once.
+    probe.Click(g.x + 850, g.y + 15);
+    for (int i = 0; i < 3; ++i) {
+        const std::string before = Shown();
+        desktop.Xdo("key ctrl+Tab");
+        ASSERT_TRUE(LauncherProbe::WaitFor([&] { return !Shown().empty() && Shown() != before; }, 10s))
+            << "press " << i << " in the main window";
+    }
+    EXPECT_EQ(Shown(), seen[3]);
+
     // The third tab was selected: the key showed the first, the second, the third.
     // Closing the first tab (a press and release on its close glyph) asks, then
     // selects the former second.
