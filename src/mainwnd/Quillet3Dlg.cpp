@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QIcon>
@@ -532,6 +533,12 @@ void CQuillet3Dlg::AddTrayIcon() {
 void CQuillet3Dlg::OnTimer3() {
     DropDeadTabs();
     PostToTabs({UM_SOUNDSTATE, static_cast<std::uint64_t>(m_bMuted), 0, {}}, false);
+    // A pointer that went straight from the strip into a game (another process's
+    // window inside this one) brought no leave event: the hot tab cools here.
+    if (m_nHotTab >= 0) {
+        const QPoint at = mapFromGlobal(QCursor::pos());
+        if (!rect().contains(at) || TabAt(at.x(), at.y(), static_cast<int>(m_tabWnds.size())) < 0) ClearHot();
+    }
 }
 
 void CQuillet3Dlg::DropDeadTabs() {
