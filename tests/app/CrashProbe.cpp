@@ -3,12 +3,15 @@
 // crash, then crashes there.
 //   null-on-thread      writes through a null pointer on a second thread
 //   overflow-on-thread  overflows a second thread's stack
+//   null-on-two-threads two threads write through a null pointer at the same moment
+//                       (each prints its id first)
 //   abort               calls abort() (as an uncaught exception does)
 //   filter-twice        calls the filter twice without a crash, renaming the
 //                       first dump to <dump>.first; prints both results
 #include "app/CrashDump.h"
 #include "platform/StartProcess.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +49,19 @@ int main(int argc, char** argv) {
             volatile int* p = nullptr;
             *p = 1;
         }).join();
+    } else if (std::strcmp(how, "null-on-two-threads") == 0) {
+        std::atomic<int> ready{0};
+        auto fault = [&ready] {
+            PrintThread();
+            ++ready;
+            while (ready.load() < 2) {
+            }
+            volatile int* p = nullptr;
+            *p = 1;
+        };
+        std::thread a(fault), b(fault);
+        a.join();
+        b.join();
     } else if (std::strcmp(how, "overflow-on-thread") == 0) {
         std::thread([] {
             PrintThread();

@@ -5,6 +5,7 @@
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+#include <sstream>
 
 #include <filesystem>
 
@@ -63,6 +64,26 @@ TEST_F(CrashTest, FaultOnAThreadLeavesADumpNamingThatThread) {
     }
 }
 
+TEST_F(CrashTest, TwoThreadsFaultingAtOnceLeaveOneWholeDump) {
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        auto [status, out] = Run("twice-" + std::to_string(round) + ".exe", "null-on-two-threads");
+        EXPECT_EQ(status, 128 + SIGSEGV);
+        const std::string dump = home.Root() + "/twice-" + std::to_string(round) + ".dmp";
+        ASSERT_TRUE(fs::exists(dump));
+        // One of the two, whichever came first, and only that one: the other's
+        // fault waits and writes nothing over it.
+        std::string lldb = Lldb(dump);
+        EXPECT_NE(lldb.find("stop reason = signal SIGSEGV"), std::string::npos) << lldb;
+        std::istringstream lines(out);
+        int named = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("tid ", 0) == 0 && lldb.find("tid = " + line.substr(4) + ",") != std::string::npos)
+                ++named;
+        EXPECT_EQ(named, 1) << out << lldb;
+    }
+}
+
 TEST_F(CrashTest, AbortOfAProgramWithoutExtensionLeavesNameDotDmp) {
     auto [status, out] = Run("probe", "abort");
     EXPECT_EQ(status, 128 + SIGABRT);
@@ -91,8 +112,8 @@ TEST_F(CrashTest, SecondCrashOfTheProcessWritesNothing) {
 TEST_F(CrashTest, LauncherCrashWhileItsApplicationObjectIsMadeLeavesADump) {
     program = home.Root() + "/quillet3";
     fs::copy_file(std::string(ORVANE_BUILD_DIR) + "/quillet3", program);
-    ChildProcess p({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb", program},
-                   {}, program + ".out");
+    ChildProcess p({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb", program}, {},
+                   program + ".out");
     EXPECT_EQ(p.Wait(30s), 128 + SIGABRT) << TempHome::ReadFile(program + ".out");
     const std::string dump = program + ".dmp";
     ASSERT_TRUE(fs::exists(dump));
