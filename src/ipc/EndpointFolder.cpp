@@ -33,12 +33,25 @@ std::optional<uint> CurrentUserId() {
     return uid;
 }
 
+// Window ids are numbered by each X server alike, so launchers of one user on two
+// displays keep their endpoints apart: the display ("-:0", without its screen
+// number) is part of the folder's name. Without a display the name has none.
+QString DisplaySuffix() {
+    QString display = qEnvironmentVariable("DISPLAY");
+    const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0) return {};
+    if (const qsizetype dot = display.indexOf(QLatin1Char('.'), colon); dot >= 0) display.truncate(dot);
+    display.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QLatin1Char('-') + display;
+}
+
 QString FolderPath() {
+    const QString name = QStringLiteral("6182Orvane") + DisplaySuffix();
     QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
-        return QDir::cleanPath(runtime) + QStringLiteral("/6182Orvane/");
+        return QDir::cleanPath(runtime) + QLatin1Char('/') + name + QLatin1Char('/');
     auto uid = CurrentUserId();
-    return QStringLiteral("/tmp/6182Orvane-%1/").arg(uid ? QString::number(*uid) : QStringLiteral("unknown"));
+    return QStringLiteral("/tmp/%1-%2/").arg(name, uid ? QString::number(*uid) : QStringLiteral("unknown"));
 }
 
 } // namespace

@@ -132,10 +132,11 @@ protected:
         std::this_thread::sleep_for(300ms);
     }
     std::string Send(unsigned id, unsigned long long wParam, long long lParam) const {
-        return Capture("XDG_RUNTIME_DIR='" + home->Env().at("XDG_RUNTIME_DIR") +
-                       "' QT_QPA_PLATFORM=offscreen " + kHost + " --send " + frame + " " +
-                       std::to_string(id) + " " + std::to_string(wParam) + " " + std::to_string(lParam) +
-                       " 2>/dev/null");
+        // The endpoints of the windows on the test's display.
+        return Capture("XDG_RUNTIME_DIR='" + home->Env().at("XDG_RUNTIME_DIR") + "' DISPLAY='" +
+                       home->Env().at("DISPLAY") + "' QT_QPA_PLATFORM=offscreen " + kHost + " --send " +
+                       frame + " " + std::to_string(id) + " " + std::to_string(wParam) + " " +
+                       std::to_string(lParam) + " 2>/dev/null");
     }
 
     PageServer pages;

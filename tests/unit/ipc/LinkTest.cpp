@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <filesystem>
 #include <functional>
@@ -46,8 +47,15 @@ protected:
         fs::create_directory(m_runtime);
         fs::permissions(m_runtime, fs::perms::owner_all);
         TempHome::Set("XDG_RUNTIME_DIR", m_runtime);
+        // Without a display the folder's name has no display in it.
+        if (const char* d = std::getenv("DISPLAY")) m_display = d;
+        ::unsetenv("DISPLAY");
     }
-    void TearDown() override { ::unsetenv("XDG_RUNTIME_DIR"); }
+    void TearDown() override {
+        ::unsetenv("XDG_RUNTIME_DIR");
+        if (m_display) ::setenv("DISPLAY", m_display->c_str(), 1);
+    }
+    std::optional<std::string> m_display;
 
     std::string Folder() const { return m_runtime + "/6182Orvane/"; }
 
@@ -125,6 +133,23 @@ TEST_F(IpcLink, FolderOfAnotherUserIsNeverUsed) {
     EXPECT_FALSE(endpoint.IsListening());
     EXPECT_FALSE(fs::exists(Folder() + "12"));
     EXPECT_FALSE(ipc::PostMessage(12, {UM_SOUNDSTATE, 1, 0, {}}));
+}
+
+// X servers number their windows alike: the endpoints of one display are not
+// those of another.
+TEST_F(IpcLink, EachDisplayHasItsOwnEndpoints) {
+    ::setenv("DISPLAY", ":5.0", 1);
+    EXPECT_EQ(ipc::EndpointFolder(), m_runtime + "/6182Orvane-:5/");
+    Inbox inbox;
+    ipc::Endpoint endpoint(13, inbox.Handler());
+    ASSERT_TRUE(endpoint.IsListening());
+    EXPECT_TRUE(ipc::IsWindow(13));
+    ::setenv("DISPLAY", "localhost:6", 1);
+    EXPECT_EQ(ipc::EndpointFolder(), m_runtime + "/6182Orvane-localhost:6/");
+    EXPECT_FALSE(ipc::IsWindow(13));
+    EXPECT_TRUE(ipc::EndpointsInFolder().empty());
+    ::setenv("DISPLAY", ":5", 1);
+    EXPECT_TRUE(ipc::IsWindow(13));
 }
 
 TEST_F(IpcLink, PostsArriveInOrderOverOneConnectionThatReconnectsAfterABreak) {
