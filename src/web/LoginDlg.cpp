@@ -37,6 +37,9 @@ constexpr int kRepaintGrabMs = 400;
 // less often, down to one read in 400 ms << 3 = 3.2 s; a changed picture, a load
 // or a click brings the next read back to 400 ms.
 constexpr int kMaxQuietShift = 3;
+// A login page that could not be loaded (the user centre down or out of reach) is
+// asked for again this often, until it comes: the background alone offers nothing.
+constexpr int kReloadMs = 3000;
 
 QString ToQString(std::u16string_view text) {
     return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
@@ -170,6 +173,13 @@ void CLoginDlg::EndOwner(DlgResult result) {
 }
 
 void CLoginDlg::OnNavigateComplete(bool ok) {
+    if (!ok && !m_bShown && !m_bEnded) {
+        qCDebug(lcWeb) << "login page failed to load; again in" << kReloadMs << "ms";
+        QTimer::singleShot(kReloadMs, this, [this] {
+            if (!m_bShown && !m_bEnded) Navigate(QUrl(m_strUrl));
+        });
+        return;
+    }
     if (ok && !m_bShown) {
         m_bShown = true;
         qCDebug(lcWeb) << "login page loaded";

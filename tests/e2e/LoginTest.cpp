@@ -305,6 +305,22 @@ TEST_F(LoginTest, CommandsOfTheFirstTabThenExitgame) {
     EXPECT_TRUE(IsCloseRequest(main.Received(WM_SYSCOMMAND)[0]));
 }
 
+TEST_F(LoginTest, LoginPageThatCouldNotLoadIsAskedForAgain) {
+    server.Serve("/yxorvn/wd", LoginPage("电信1区-玩家"));
+    server.Refuse(true);
+    StandInMainWindow main(true);
+    auto tab = StartTab(main.Id(), 0);
+    // The background shows; its page, which did not come, does not.
+    ASSERT_TRUE(WaitFor([&] { return LoginWindows().size() == 1; }, 30s)) << Log();
+    std::this_thread::sleep_for(4s);
+    EXPECT_EQ(LoginWindows().size(), 1u);
+    EXPECT_TRUE(tab->Running());
+    // The user centre is back: the page comes within a few seconds, without a hand.
+    server.Refuse(false);
+    WaitForLoginPage();
+    EXPECT_EQ(server.Count("GET /yxorvn/wd"), 1);
+}
+
 TEST_F(LoginTest, LoginPageEndsWhenItsMainWindowIsGone) {
     // A page that would log in later: by then nobody could take the login.
     server.Serve("/yxorvn/wd", LoginPage("电信1区-玩家", {}));

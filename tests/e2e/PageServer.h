@@ -50,6 +50,9 @@ public:
         std::lock_guard<std::mutex> l(m_mutex);
         m_pages[path] = html;
     }
+    // While on, every connection is closed without an answer (a server that is
+    // down as far as a browser can tell).
+    void Refuse(bool on) { m_refuse = on; }
     // "GET /path?query" of every request so far.
     std::vector<std::string> Requests() {
         std::lock_guard<std::mutex> l(m_mutex);
@@ -80,6 +83,7 @@ private:
             if (n <= 0) break;
             req.append(buf, static_cast<std::size_t>(n));
         }
+        if (m_refuse) req.clear(); // nothing is sent
         std::string line = req.substr(0, req.find("\r\n"));
         std::string target = line.substr(line.find(' ') + 1);
         target = target.substr(0, target.find(' '));
@@ -111,6 +115,7 @@ private:
     int m_fd = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_refuse{false};
     std::mutex m_mutex;
     std::map<std::string, std::string> m_pages;
     std::vector<std::string> m_requests;
