@@ -20,7 +20,6 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QHelpEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -104,6 +103,10 @@ bool CQuillet3Dlg::OnInitDialog() {
     m_timer3 = new QTimer(this);
     m_timer3->setInterval(400);
     connect(m_timer3, &QTimer::timeout, this, [this] { OnTimer3(); });
+    m_tipTimer = new QTimer(this);
+    m_tipTimer->setSingleShot(true);
+    m_tipTimer->setInterval(500);
+    connect(m_tipTimer, &QTimer::timeout, this, [this] { ShowTabTip(); });
     m_pendingWatch = new QTimer(this);
     m_pendingWatch->setInterval(300);
     connect(m_pendingWatch, &QTimer::timeout, this, [this] { CheckPendingTab(); });
@@ -329,8 +332,13 @@ void CQuillet3Dlg::UpdateHot(QPoint at, bool buttonDown) {
     int s = 0;
     if (OnCloseGlyph(at.x(), at.y(), t)) s = buttonDown ? 2 : 1;
     const int p = m_nHotTab;
-    // The label's tip goes on the close glyph and on the way to another tab.
-    if (s != 0 || (p != -1 && t != p)) QToolTip::hideText();
+    // The label's tip goes on the close glyph and on the way to another tab, and
+    // comes 500 ms after the pointer reached a tab's label part.
+    if (s != 0 || (p != -1 && t != p)) {
+        QToolTip::hideText();
+        m_tipTimer->stop();
+    }
+    if (s == 0 && (t != p || m_nCloseState != 0)) m_tipTimer->start();
     if (t == p && s == m_nCloseState) return;
     m_nHotTab = t;
     m_nCloseState = s;
@@ -343,6 +351,7 @@ void CQuillet3Dlg::ClearHot() {
         Invalidate(TabInvalidRect(m_nHotTab));
         QToolTip::hideText();
     }
+    if (m_tipTimer) m_tipTimer->stop();
     m_nHotTab = -1;
     m_nCloseState = -1;
 }
@@ -395,18 +404,16 @@ void CQuillet3Dlg::leaveEvent(QEvent* event) {
 }
 
 bool CQuillet3Dlg::event(QEvent* e) {
-    if (e->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(e);
-        const QPoint at = help->pos();
-        const int t = TabAt(at.x(), at.y(), static_cast<int>(m_tabWnds.size()));
-        if (t >= 0 && !OnCloseGlyph(at.x(), at.y(), t) && t < static_cast<int>(m_tabLabels.size()))
-            QToolTip::showText(help->globalPos(), QString::fromStdString(m_tabLabels[t]), this,
-                               ToQRect(TabRect(t)));
-        else
-            QToolTip::hideText();
-        return true;
-    }
+    // The tabs' tips come from ShowTabTip, on a delay of their own.
+    if (e->type() == QEvent::ToolTip) return true;
     return CDlgEx::event(e);
+}
+
+void CQuillet3Dlg::ShowTabTip() {
+    const int t = m_nHotTab;
+    if (t < 0 || m_nCloseState != 0 || t >= static_cast<int>(m_tabLabels.size())) return;
+    // A tab without a label offers an empty tip: none.
+    QToolTip::showText(QCursor::pos(), QString::fromStdString(m_tabLabels[t]), this, ToQRect(TabRect(t)));
 }
 
 void CQuillet3Dlg::CloseTab(int i) {

@@ -98,6 +98,7 @@ private:
     void SelectTabAt(QPoint at);
     void UpdateHot(QPoint at, bool buttonDown);
     void ClearHot();
+    void ShowTabTip();
     void Invalidate(const struct StripRect& r);
     void LayoutControls();
     void MoveToGameArea(WindowId wnd);
@@ -136,6 +137,7 @@ private:
     CAddAccDlg* m_addAccDlg = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QTimer* m_timer3 = nullptr;
+    QTimer* m_tipTimer = nullptr;     // the tab's tip shows 500 ms after the pointer came to rest on it
     QTimer* m_pendingWatch = nullptr; // runs while a tab process has not announced its window
     QVector<QImage> m_tabImages;      // normal, hot, selected
     QVector<QImage> m_closeImages;    // normal, hot, pressed
