@@ -1,6 +1,7 @@
 #include "app/CrashDump.h"
 #include "app/Quillet3App.h"
 #include "core/RunMode.h"
+#include "platform/MemoryPolicy.h"
 #include "web/WebProfile.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     // application object is made, leaves its dump beside the program file (whose
     // path was noted as the process started).
     InstallCrashFilter();
+    platform::ReturnLargeBlocksToSystem();
     SetProcessArguments(argc, argv);
     // The engine needs its schemes before the application object exists.
     RegisterAppScheme();

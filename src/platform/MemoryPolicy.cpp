@@ -1,0 +1,11 @@
+#include "platform/MemoryPolicy.h"
+
+#include <malloc.h>
+
+namespace platform {
+
+void ReturnLargeBlocksToSystem() {
+    ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+}
+
+} // namespace platform
