@@ -2,13 +2,15 @@
 #include "ipc/Frame.h"
 #include "ipc/LinkPrivate.h"
 #include "platform/FileLock.h"
+#include "platform/LocalListener.h"
 #include "platform/PeerProcess.h"
 
 #include <QCoreApplication>
-#include <QLocalServer>
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <deque>
 #include <map>
@@ -16,6 +18,16 @@
 
 namespace ipc {
 namespace {
+
+// The connections one endpoint holds at once. A launcher's own peers need a few
+// (a connection per thread of each of its processes); a process flooding the
+// socket gets its further connections closed as they come.
+constexpr std::size_t kMaxConnections = 64;
+// A connection whose frame (its first one counted from the connection) is not
+// complete after this long is dropped: a peer that sends a byte a second holds
+// nothing for long.
+constexpr qint64 kFrameDeadlineMs = 5000;
+constexpr int kSweepMs = 1000;
 
 std::mutex g_registryMutex;
 std::map<WindowId, Endpoint*> g_registry;
@@ -49,7 +61,15 @@ std::int64_t DispatchDirect(Endpoint& endpoint, const Message& m) {
 struct Endpoint::State {
     WindowId id = 0;
     Handler handler;
-    QLocalServer* server = nullptr;
+    platform::LocalListener* listener = nullptr;
+    struct Connection {
+        std::string buffer;         // bytes of a frame not yet complete
+        std::int64_t peer = 0;      // the process at the other end
+        QElapsedTimer frameStarted; // valid while a frame is under way
+    };
+    std::map<QLocalSocket*, Connection> connections;
+    QTimer* sweep = nullptr;
+    bool warnedFull = false;
     struct Pending {
         QPointer<QLocalSocket> from;
         Frame frame;
@@ -76,66 +96,124 @@ Endpoint::Endpoint(WindowId id, Handler handler, QObject* parent)
         qCWarning(lcIpc) << "window" << id << "already has a live endpoint; this one does not listen";
         return;
     }
-    QLocalServer::removeServer(name);
-    auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(name)) {
-        qCWarning(lcIpc) << "endpoint of window" << id << "cannot listen:" << server->errorString();
-        delete server;
+    auto* listener =
+        new platform::LocalListener([this](std::intptr_t fd) { return OnNewConnection(fd); }, this);
+    if (!listener->Listen(*path)) {
+        qCWarning(lcIpc) << "endpoint of window" << id << "cannot listen:" << listener->ErrorText().c_str();
+        delete listener;
         return;
     }
-    d->server = server;
-    connect(server, &QLocalServer::newConnection, this, &Endpoint::OnNewConnection);
+    d->listener = listener;
+    d->sweep = new QTimer(this);
+    d->sweep->setInterval(kSweepMs);
+    connect(d->sweep, &QTimer::timeout, this, &Endpoint::DropStalled);
     RegisterEndpoint(id, this);
     qCDebug(lcIpc) << "endpoint of window" << id << "listens on" << name;
 }
 
 Endpoint::~Endpoint() {
     UnregisterEndpoint(d->id, this);
-    if (d->server) d->server->close(); // removes the socket file
+    delete d->listener; // removes the socket file
+    d->listener = nullptr;
+    // The sockets are children of this object; they go without telling anyone.
+    for (auto& [socket, connection] : d->connections)
+        socket->disconnect(this);
+    d->connections.clear();
 }
 
 bool Endpoint::IsListening() const {
-    return d->server != nullptr;
+    return d->listener != nullptr;
+}
+
+std::size_t Endpoint::ConnectionCount() const {
+    return d->connections.size();
 }
 
 WindowId Endpoint::Id() const {
     return d->id;
 }
 
-void Endpoint::OnNewConnection() {
-    while (QLocalSocket* socket = d->server->nextPendingConnection()) {
-        qCDebug(lcIpc) << "endpoint of window" << d->id << "accepts a connection";
-        auto buffer = std::make_shared<std::string>();
-        const std::int64_t peer = platform::PeerProcessId(socket->socketDescriptor());
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer, peer] {
-            QByteArray chunk = socket->readAll();
-            buffer->append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
-            std::size_t at = 0;
-            bool queued = false;
-            for (;;) {
-                DecodeResult r = DecodeFrame(std::string_view(*buffer).substr(at));
-                if (r.error == DecodeError::Truncated) break;
-                bool answer = r.error == DecodeError::None && r.frame.kind == FrameKind::Answer;
-                if (r.error != DecodeError::None || answer) { // nobody asked this endpoint a question
-                    qCWarning(lcIpc) << "endpoint of window" << d->id << "closes a connection:"
-                                     << (answer ? "an answer without a question" : DecodeErrorText(r.error));
-                    buffer->clear();
-                    socket->abort();
-                    return;
-                }
-                r.frame.message.senderPid = peer;
-                d->queue.push_back({socket, std::move(r.frame)});
-                at += r.consumed;
-                queued = true;
-            }
-            buffer->erase(0, at);
-            if (queued && !d->drainScheduled) {
-                d->drainScheduled = true;
-                QMetaObject::invokeMethod(this, &Endpoint::Drain, Qt::QueuedConnection);
-            }
-        });
+bool Endpoint::OnNewConnection(std::intptr_t fd) {
+    if (d->connections.size() >= kMaxConnections) {
+        if (!d->warnedFull)
+            qCWarning(lcIpc) << "endpoint of window" << d->id << "holds" << d->connections.size()
+                             << "connections; further ones are closed";
+        d->warnedFull = true;
+        return false;
+    }
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+        delete socket;
+        return false;
+    }
+    d->warnedFull = false;
+    qCDebug(lcIpc) << "endpoint of window" << d->id << "accepts a connection";
+    State::Connection& connection = d->connections[socket];
+    connection.peer = platform::PeerProcessId(fd);
+    connection.frameStarted.start(); // a peer connects to send: its first frame is under way
+    if (!d->sweep->isActive()) d->sweep->start();
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { Forget(socket); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
+    return true;
+}
+
+void Endpoint::Forget(QLocalSocket* socket) {
+    if (d->connections.erase(socket) == 0) return;
+    socket->disconnect(this);
+    socket->deleteLater();
+    if (d->connections.empty()) d->sweep->stop();
+}
+
+void Endpoint::Read(QLocalSocket* socket) {
+    auto it = d->connections.find(socket);
+    if (it == d->connections.end()) return;
+    State::Connection& connection = it->second;
+    std::string& buffer = connection.buffer;
+    QByteArray chunk = socket->readAll();
+    buffer.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
+    std::size_t at = 0;
+    bool queued = false;
+    for (;;) {
+        DecodeResult r = DecodeFrame(std::string_view(buffer).substr(at));
+        if (r.error == DecodeError::Truncated) break;
+        bool answer = r.error == DecodeError::None && r.frame.kind == FrameKind::Answer;
+        if (r.error != DecodeError::None || answer) { // nobody asked this endpoint a question
+            qCWarning(lcIpc) << "endpoint of window" << d->id << "closes a connection:"
+                             << (answer ? "an answer without a question" : DecodeErrorText(r.error));
+            Drop(socket);
+            return;
+        }
+        r.frame.message.senderPid = connection.peer;
+        d->queue.push_back({socket, std::move(r.frame)});
+        at += r.consumed;
+        queued = true;
+    }
+    buffer.erase(0, at);
+    if (buffer.empty())
+        connection.frameStarted.invalidate();
+    else if (at > 0 || !connection.frameStarted.isValid())
+        connection.frameStarted.start(); // the next frame began with this read
+    if (queued && !d->drainScheduled) {
+        d->drainScheduled = true;
+        QMetaObject::invokeMethod(this, &Endpoint::Drain, Qt::QueuedConnection);
+    }
+}
+
+void Endpoint::Drop(QLocalSocket* socket) {
+    // Frames of this connection already queued are still handed over; their
+    // answers find the connection gone.
+    Forget(socket);
+    socket->abort();
+}
+
+void Endpoint::DropStalled() {
+    std::vector<QLocalSocket*> stalled;
+    for (auto& [socket, connection] : d->connections)
+        if (connection.frameStarted.isValid() && connection.frameStarted.hasExpired(kFrameDeadlineMs))
+            stalled.push_back(socket);
+    for (QLocalSocket* socket : stalled) {
+        qCWarning(lcIpc) << "endpoint of window" << d->id << "drops a connection whose frame stalled";
+        Drop(socket);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+class QLocalSocket;
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,7 +20,9 @@ namespace ipc {
 // Messages are handed to the handler one at a time, in the order they arrived, from the event loop. A handler
 // may run a nested event loop (a message box); what arrives meanwhile waits and is handed over after it
 // returns. A handler may destroy its endpoint. A connection that sends a malformed or oversized frame is
-// closed; the others go on.
+// closed; the others go on. So is one whose frame stays incomplete for 5 s (its first frame counted from the
+// connection), and one beyond the 64 an endpoint holds at once. An endpoint that runs out of descriptors
+// closes the connections it cannot take and keeps listening.
 class Endpoint : public QObject {
     Q_OBJECT
 public:
@@ -27,11 +31,17 @@ public:
     ~Endpoint() override;
     bool IsListening() const;
     WindowId Id() const;
+    // The connections held now.
+    std::size_t ConnectionCount() const;
 
 private:
     friend std::int64_t DispatchDirect(Endpoint&, const Message&);
     struct State;
-    void OnNewConnection();
+    bool OnNewConnection(std::intptr_t descriptor);
+    void Read(QLocalSocket* socket);
+    void Forget(QLocalSocket* socket);
+    void Drop(QLocalSocket* socket);
+    void DropStalled();
     void Drain();
     std::int64_t Call(const Message& m);
     std::unique_ptr<State> d;

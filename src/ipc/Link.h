@@ -28,7 +28,9 @@ bool PostMessage(WindowId to, const Message& m);
 // without answer (a negative timeout waits without limit). The calling thread dispatches nothing while it
 // waits; a send to an endpoint of the calling thread calls its handler directly.
 std::int64_t SendMessage(WindowId to, const Message& m, int timeoutMs = 10000);
-// A window exists while its endpoint answers: a process listens on its socket.
+// A window's endpoint exists while a process listens on its socket. Whether a window
+// itself still exists is a question for the X server: a process that is stopped or
+// too busy to accept may fail this test and still have its window.
 bool IsWindow(WindowId w);
 
 } // namespace ipc

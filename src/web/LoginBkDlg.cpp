@@ -1,7 +1,6 @@
 #include "web/LoginBkDlg.h"
 
 #include "core/PortalConfig.h"
-#include "ipc/Link.h"
 #include "platform/X11Window.h"
 #include "skin/DlgResult.h"
 #include "skin/SkinImage.h"
@@ -75,7 +74,8 @@ void CLoginBkDlg::OnInitDialog() {
 }
 
 void CLoginBkDlg::CheckOwner() {
-    if (platform::IsNativeWindow(m_owner) && ipc::IsWindow(m_owner)) return;
+    // Its X window, not its endpoint: a stopped or hung launcher still has it.
+    if (platform::IsNativeWindow(m_owner)) return;
     m_ownerWatch.stop();
     qCDebug(lcWeb) << "main window" << m_owner << "is gone; the login ends";
     // Leaves every loop, a message box of the page included; the login counts as given up.

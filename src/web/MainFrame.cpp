@@ -190,7 +190,9 @@ void CMainFrame::OnTimer2() {
 }
 
 bool CMainFrame::ParentAlive() const {
-    return g_hParentWnd != 0 && platform::IsNativeWindow(g_hParentWnd) && ipc::IsWindow(g_hParentWnd);
+    // Its X window, not its endpoint: a launcher that is stopped, hung or too busy
+    // to accept a connection still has its window, and its games live on.
+    return g_hParentWnd != 0 && platform::IsNativeWindow(g_hParentWnd);
 }
 
 void CMainFrame::EndProcess() {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -316,6 +317,107 @@ TEST_F(IpcLink, HandlerWithANestedLoopGetsLaterMessagesAfterItReturns) {
     PumpUntil([] { return false; }, 100);
     EXPECT_EQ(events.back(), "close");
     EXPECT_FALSE(ipc::IsWindow(61));
+}
+
+TEST_F(IpcLink, StalledAndSurplusConnectionsAreDroppedWhileGoodOnesStay) {
+    Inbox inbox;
+    ipc::Endpoint endpoint(71, inbox.Handler());
+    ASSERT_TRUE(endpoint.IsListening());
+    const QString path = QString::fromStdString(Folder() + "71");
+    ipc::Frame post;
+    post.message = {UM_SOUNDSTATE, 1, 0, {}};
+    const std::string good = *ipc::EncodeFrame(post);
+    auto open = [&] {
+        auto s = std::make_unique<QLocalSocket>();
+        s->connectToServer(path);
+        s->waitForConnected(1000);
+        return s;
+    };
+    auto send = [](QLocalSocket& s, const std::string& bytes) {
+        s.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        s.flush();
+    };
+
+    // A peer that sent a whole frame and stays, as the launcher's processes do.
+    auto kept = open();
+    send(*kept, good);
+    // One that says nothing, and one that trickles a frame a byte a second.
+    auto silent = open();
+    auto trickle = open();
+    std::size_t sent = 0;
+    QTimer drip;
+    QObject::connect(&drip, &QTimer::timeout, [&] {
+        if (sent < good.size() && trickle->state() == QLocalSocket::ConnectedState)
+            send(*trickle, good.substr(sent++, 1));
+    });
+    drip.start(1000);
+    ASSERT_TRUE(PumpUntil([&] { return inbox.messages.size() == 1; }));
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return silent->state() == QLocalSocket::UnconnectedState &&
+                   trickle->state() == QLocalSocket::UnconnectedState;
+        },
+        9000))
+        << "stalled connections are held";
+    drip.stop();
+    EXPECT_LT(sent, good.size());
+    EXPECT_EQ(kept->state(), QLocalSocket::ConnectedState);
+    EXPECT_EQ(inbox.messages.size(), 1u);
+
+    // A flood of well-formed connections: the endpoint holds a bounded number and
+    // closes the rest; once the flood goes, others get through again.
+    std::vector<std::unique_ptr<QLocalSocket>> flood;
+    for (int i = 0; i < 200; ++i) {
+        flood.push_back(open());
+        send(*flood.back(), good);
+    }
+    PumpUntil([&] { return inbox.messages.size() >= 60; }, 5000);
+    PumpUntil([] { return false; }, 300);
+    const std::size_t held = endpoint.ConnectionCount();
+    EXPECT_LE(held, 64u);
+    const auto closed = std::count_if(flood.begin(), flood.end(), [](const auto& s) {
+        return s->state() == QLocalSocket::UnconnectedState;
+    });
+    EXPECT_GE(closed, 200 - 64) << "the endpoint holds " << held;
+    EXPECT_EQ(kept->state(), QLocalSocket::ConnectedState);
+    flood.clear();
+    ASSERT_TRUE(PumpUntil([&] { return endpoint.ConnectionCount() == 1; }));
+    const std::size_t before = inbox.messages.size();
+    std::int64_t answered = -1;
+    std::unique_ptr<QThread> sender(QThread::create([&] {
+        answered = ipc::SendMessage(71, {WM_COPYDATA, 0, 0, "一区-甲"});
+    }));
+    sender->start();
+    ASSERT_TRUE(PumpUntil([&] { return sender->isFinished(); }));
+    EXPECT_EQ(answered, static_cast<std::int64_t>(before + 1));
+}
+
+TEST_F(IpcLink, EndpointOutOfDescriptorsKeepsListening) {
+    auto holder = StartHolder(72);
+    ASSERT_TRUE(holder);
+    // The holder gets a few descriptors more than it has open now.
+    std::size_t open = 0;
+    for ([[maybe_unused]] const auto& e :
+         fs::directory_iterator("/proc/" + std::to_string(holder->Pid()) + "/fd"))
+        ++open;
+    const rlimit tight{open + 4, open + 4};
+    ASSERT_EQ(::prlimit(holder->Pid(), RLIMIT_NOFILE, &tight, nullptr), 0);
+
+    // A flood that takes them all and then some.
+    const QString path = QString::fromStdString(Folder() + "72");
+    std::vector<std::unique_ptr<QLocalSocket>> flood;
+    for (int i = 0; i < 40; ++i) {
+        flood.push_back(std::make_unique<QLocalSocket>());
+        flood.back()->connectToServer(path);
+    }
+    PumpUntil([] { return false; }, 1500);
+    EXPECT_TRUE(fs::is_socket(Folder() + "72")) << "the endpoint gave up its socket";
+    flood.clear();
+    PumpUntil([] { return false; }, 300);
+
+    // Once the flood is gone it answers again.
+    EXPECT_TRUE(ipc::IsWindow(72));
+    EXPECT_EQ(ipc::SendMessage(72, {WM_COPYDATA, 0, 0, "abc"}, 5000), 3);
 }
 
 } // namespace
