@@ -1,0 +1,91 @@
+// A launcher that stops answering for a while, or is flooded with connections to
+// its message link, keeps its games: they end only with its window.
+#include "MainFlowFixture.h"
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+class LauncherUnderStress : public MainFlowFixture {
+protected:
+    void TearDown() override {
+        if (launcher) ::kill(launcher->Pid(), SIGCONT);
+        MainFlowFixture::TearDown();
+    }
+    std::size_t OpenDescriptors(pid_t pid) const {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+            ++n;
+        return n;
+    }
+    // The main window's endpoint: a socket in the launcher's runtime folder.
+    std::string MainSocket() const {
+        std::string display = desktop.Display();
+        if (auto dot = display.find('.', display.rfind(':')); dot != std::string::npos) display.resize(dot);
+        return home.Env().at("XDG_RUNTIME_DIR") + "/6182Orvane-" + display + "/" +
+               std::to_string(std::stoull(main, nullptr, 0));
+    }
+};
+
+TEST_F(LauncherUnderStress, StoppedForThirtySecondsKeepsEveryTab) {
+    Start();
+    ASSERT_TRUE(LoginAndWait("电信1区-甲", 1));
+    AddAccountInNewTab();
+    ASSERT_TRUE(LoginAndWait("电信1区-乙", 2));
+    // A third tab process, still at its login page.
+    AddAccountInNewTab();
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return probe.TabProcesses(program).size() == 3; }, 10s));
+    std::this_thread::sleep_for(2s);
+
+    // Stopped (a debugger, a stall under swap): its window stays, it accepts nothing.
+    ASSERT_EQ(::kill(launcher->Pid(), SIGSTOP), 0);
+    std::this_thread::sleep_for(30s);
+    EXPECT_EQ(probe.TabProcesses(program).size(), 3u) << "games ended while their launcher was stopped";
+    ASSERT_EQ(::kill(launcher->Pid(), SIGCONT), 0);
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(probe.TabProcesses(program).size(), 3u);
+    EXPECT_EQ(probe.GameWindows(main).size(), 2u);
+    // The waiting login goes on into the third tab.
+    EXPECT_TRUE(LoginAndWait("电信1区-丙", 3));
+}
+
+TEST_F(LauncherUnderStress, FloodAtTheDescriptorLimitKeepsTheTabsAndTheLinkComesBack) {
+    Start();
+    ASSERT_TRUE(LoginAndWait("电信1区-甲", 1));
+    const pid_t pid = launcher->Pid();
+    // A launcher with only a few descriptors to spare, and a flood that takes them.
+    rlimit usual{};
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &usual), 0);
+    const rlimit tight{OpenDescriptors(pid) + 16, usual.rlim_max};
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &tight, nullptr), 0);
+    const std::string path = MainSocket();
+    ASSERT_TRUE(std::filesystem::is_socket(path)) << path;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    std::vector<int> flood;
+    for (int i = 0; i < 1100; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (fd < 0) break;
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr); // a full queue refuses; fine
+        flood.push_back(fd);
+    }
+    std::this_thread::sleep_for(5s);
+    EXPECT_TRUE(launcher->Running());
+    EXPECT_EQ(probe.TabProcesses(program).size(), 1u) << "the game ended during the flood";
+    EXPECT_EQ(probe.GameWindows(main).size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_socket(path)) << "the main window gave up its endpoint";
+
+    for (int fd : flood)
+        ::close(fd);
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &usual, nullptr), 0);
+    // It answers again: a further login is handed over and becomes a tab.
+    AddAccountInNewTab();
+    EXPECT_TRUE(LoginAndWait("电信1区-乙", 2));
+}
+
+} // namespace
