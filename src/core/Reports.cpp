@@ -3,12 +3,15 @@
 #include "core/Constants.h"
 #include "core/HttpRequest.h"
 #include "core/PortalConfig.h"
+#include "core/ReportQueue.h"
 #include "platform/TextUtil.h"
 
 #include <cstdio>
 #include <thread>
 
 namespace {
+constexpr std::size_t kMaxWaitingLoginReports = 32;
+
 // Report texts live in buffers of 512 characters.
 std::string Bounded(std::string text) {
     return platform::TruncateCodePoints(text, 511);
@@ -59,12 +62,15 @@ const std::shared_ptr<CReportSender>& LoginReports() {
 }
 
 void SendLoginReport(const std::string& uid, int index) {
+    // Logins come as fast as anyone can post them; their reports wait their turn.
+    static const std::shared_ptr<CReportQueue> queue =
+        CReportQueue::Create(kMaxWaitingLoginReports, [sender = LoginReports()](const std::string& text) {
+            HttpGetRequest(text, "");
+            --sender->m_nRunning;
+        });
     std::shared_ptr<CReportSender> sender = LoginReports();
     ++sender->m_nRunning;
-    std::thread([text = LoginReport(uid, index), sender] {
-        HttpGetRequest(text, "");
-        --sender->m_nRunning;
-    }).detach();
+    if (!queue->Push(LoginReport(uid, index))) --sender->m_nRunning;
 }
 
 std::string InstallReport(unsigned count) {

@@ -34,8 +34,9 @@ private:
 // Starts a report thread with a copy of text; returns once the thread has taken
 // its copy. The thread sets m_hUrlTaken and, after its request, m_hReportDone.
 int SendReport(const std::string& text, const std::shared_ptr<CReportSender>& sender);
-// The main window's login report: a thread of its own, no events involved; it
-// counts among LoginReports()'s reports still on their way.
+// The main window's login report: sent by the one worker of a bounded queue (a
+// report finding 32 waiting is dropped), no events involved; it counts among
+// LoginReports()'s reports still on their way.
 void SendLoginReport(const std::string& uid, int index);
 // The bookkeeping of this process's login reports, so that the end of the process
 // can wait for them as for the others.

@@ -181,6 +181,15 @@ std::int64_t CQuillet3Dlg::OnMessage(const ipc::Message& m) {
 }
 
 void CQuillet3Dlg::OnGameWnd(WindowId wnd, bool hall, std::int64_t pid) {
+    // Only a window of another process that is to become a child: never this
+    // window itself (it would shrink into its own game area), never one it holds
+    // already, never an id that names no window.
+    const bool held =
+        wnd == m_hHallWnd || std::find(m_tabWnds.begin(), m_tabWnds.end(), wnd) != m_tabWnds.end();
+    if (wnd == 0 || wnd == m_nativeId || held || !platform::IsNativeWindow(wnd)) {
+        qCWarning(lcMainWnd) << "main window refuses game window" << wnd << "from process" << pid;
+        return;
+    }
     if (m_tabWnds.empty()) {
         // Maximised once: a game-hall window before the first tab must not have
         // the tab's arrival toggle the window back to its first 1x1 pixel.

@@ -1,6 +1,7 @@
 // A launcher that stops answering for a while, or is flooded with connections to
 // its message link, keeps its games: they end only with its window.
 #include "MainFlowFixture.h"
+#include "ipc/Frame.h"
 
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -21,6 +22,30 @@ protected:
              std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
             ++n;
         return n;
+    }
+    int Threads(pid_t pid) const {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+        return 0;
+    }
+    // Connects to the main window's endpoint as any process of the user could.
+    int ConnectToMain() const {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", MainSocket().c_str());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    static bool Post(int fd, const ipc::Message& m) {
+        ipc::Frame frame;
+        frame.message = m;
+        const std::string bytes = *ipc::EncodeFrame(frame);
+        return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     }
     // The main window's endpoint: a socket in the launcher's runtime folder.
     std::string MainSocket() const {
@@ -86,6 +111,46 @@ TEST_F(LauncherUnderStress, FloodAtTheDescriptorLimitKeepsTheTabsAndTheLinkComes
     // It answers again: a further login is handed over and becomes a tab.
     AddAccountInNewTab();
     EXPECT_TRUE(LoginAndWait("电信1区-乙", 2));
+}
+
+TEST_F(LauncherUnderStress, ForgedLoginsAndGameWindowsNeitherAddThreadsNorTabs) {
+    Start();
+    ASSERT_TRUE(LoginAndWait("电信1区-甲", 1));
+    const pid_t pid = launcher->Pid();
+    const std::uint64_t own = std::stoull(main);
+    const std::uint64_t game = std::stoull(probe.GameWindows(main).at(0), nullptr, 0);
+    const int before = Threads(pid);
+    const int fd = ConnectToMain();
+    ASSERT_GE(fd, 0);
+    // Game windows that are not another process's child-to-be: the main window
+    // itself, the tab it holds, and an id that names no window.
+    for (std::uint64_t wnd : {own, game, std::uint64_t{0x7ffffff0}})
+        ASSERT_TRUE(Post(fd, {UM_GAMEWND, wnd, 0, {}}));
+    // A flood of logins from a process that is no tab.
+    int peak = before;
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_TRUE(Post(fd, {WM_COPYDATA, 0, 0, "伪区-" + std::to_string(i)}));
+        if (i % 50 == 0) peak = std::max(peak, Threads(pid));
+    }
+    for (int i = 0; i < 20; ++i) {
+        peak = std::max(peak, Threads(pid));
+        std::this_thread::sleep_for(100ms);
+    }
+    ::close(fd);
+    std::cout << "launcher threads: " << before << " before, " << peak << " at the peak\n";
+    EXPECT_LE(peak, before + 2);
+    EXPECT_TRUE(launcher->Running());
+    EXPECT_EQ(probe.GameWindows(main).size(), 1u);
+    EXPECT_EQ(Shown(), probe.GameWindows(main).at(0));
+
+    // The tabs still work: a second account, and the window-switch key between the two.
+    AddAccountInNewTab();
+    ASSERT_TRUE(LoginAndWait("电信1区-乙", 2));
+    const std::string second = Shown();
+    auto g = probe.AbsoluteGeometry(main);
+    probe.Click(g.x + 850, g.y + 15);
+    desktop.Xdo("key ctrl+Tab");
+    EXPECT_TRUE(LauncherProbe::WaitFor([&] { return !Shown().empty() && Shown() != second; }, 10s));
 }
 
 } // namespace

@@ -1,14 +1,18 @@
 #include "core/Download.h"
 #include "core/HttpRequest.h"
 #include "core/PortalConfig.h"
+#include "core/ReportQueue.h"
 #include "core/Reports.h"
 #include "platform/HttpClient.h"
 #include "support/RawHttpServer.h"
 #include "support/TempHome.h"
 
 #include <arpa/inet.h>
+#include <condition_variable>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -398,9 +402,11 @@ TEST_F(DownloadTest, ProgramDownloadFailsOnAnyErrorStatusTheConfigurationOnlyOn4
         std::filesystem::remove(path);
         EXPECT_EQ(DownloadToFile("http://" + Local(server, "NewOrvn.exe"), path, DownloadUse::Program),
                   c.programOk);
-        EXPECT_EQ(std::filesystem::exists(path), c.programOk) << "an error page is never saved as the program";
+        EXPECT_EQ(std::filesystem::exists(path), c.programOk)
+            << "an error page is never saved as the program";
         std::filesystem::remove(path);
-        EXPECT_EQ(DownloadToFile(Local(server, "update/ConfigOrvn.htm"), path, DownloadUse::Config), c.configOk);
+        EXPECT_EQ(DownloadToFile(Local(server, "update/ConfigOrvn.htm"), path, DownloadUse::Config),
+                  c.configOk);
     }
 }
 
@@ -421,3 +427,62 @@ TEST_F(DownloadTest, RedirectsAreFollowedOnlyWithinTheAllowList) {
 }
 
 } // namespace
+
+TEST(ReportQueue, OneWorkerSendsInOrderAndAFullQueueDrops) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    std::vector<std::string> sent;
+    std::set<std::thread::id> workers;
+    auto queue = CReportQueue::Create(4, [&](const std::string& text) {
+        std::unique_lock<std::mutex> l(m);
+        cv.wait(l, [&] { return open; });
+        sent.push_back(text);
+        workers.insert(std::this_thread::get_id());
+    });
+    // The first is taken by the worker at once; four wait behind it; the rest are dropped.
+    int accepted = 0;
+    for (int i = 0; i < 200; ++i) {
+        accepted += queue->Push(std::to_string(i)) ? 1 : 0;
+        if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(accepted, 5);
+    EXPECT_EQ(queue->Dropped(), 195u);
+    EXPECT_FALSE(queue->WaitIdle(std::chrono::milliseconds(50)));
+    {
+        std::lock_guard<std::mutex> l(m);
+        open = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(queue->WaitIdle(std::chrono::seconds(5)));
+    EXPECT_EQ(sent, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+    EXPECT_EQ(workers.size(), 1u);
+    // An idle queue takes reports again.
+    EXPECT_TRUE(queue->Push("later"));
+    ASSERT_TRUE(queue->WaitIdle(std::chrono::seconds(5)));
+    EXPECT_EQ(sent.back(), "later");
+}
+
+TEST(SendLoginReport, AFloodCostsOneThread) {
+    RawHttpServer server;
+    PortalConfig c = PortalConfig::Defaults();
+    c.statHost = "127.0.0.1:" + std::to_string(server.Port());
+    SetPortalForTesting(c);
+    auto threads = [] {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+            ++n;
+        return n;
+    };
+    const std::size_t before = threads();
+    std::size_t peak = before;
+    for (int i = 0; i < 2000; ++i) {
+        SendLoginReport("flood-" + std::to_string(i), 1);
+        if (i % 100 == 0) peak = std::max(peak, threads());
+    }
+    peak = std::max(peak, threads());
+    EXPECT_LE(peak, before + 1);
+    EXPECT_TRUE(LoginReports()->WaitForRunning(std::chrono::seconds(30)));
+    EXPECT_GE(server.Requests().size(), 1u);
+    SetPortalForTesting(PortalConfig::Defaults());
+}
