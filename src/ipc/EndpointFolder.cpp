@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcIpc, "orvane.ipc", QtWarningMsg)
 
@@ -45,38 +46,73 @@ QString DisplaySuffix() {
     return QLatin1Char('-') + display;
 }
 
-QString FolderPath() {
+// Socket paths must fit the 108 bytes of a socket address, with a window id of up
+// to 20 digits at the end.
+constexpr qsizetype kMaxFolderPath = 108 - 1 - 20;
+
+// Where the endpoints live, in order of preference: the runtime folder (private to
+// the user by definition), else one in /tmp, which another user may have created
+// first; then, when that one is not the user's own, a folder in the user's cache
+// folder, which nobody else can own.
+std::vector<QString> CandidateFolders() {
     const QString name = QStringLiteral("6182Orvane") + DisplaySuffix();
+    std::vector<QString> folders;
     QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
-        return QDir::cleanPath(runtime) + QLatin1Char('/') + name + QLatin1Char('/');
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir()) {
+        folders.push_back(QDir::cleanPath(runtime) + QLatin1Char('/') + name + QLatin1Char('/'));
+    } else {
+        auto uid = CurrentUserId();
+        folders.push_back(
+            QStringLiteral("/tmp/%1-%2/").arg(name, uid ? QString::number(*uid) : QStringLiteral("unknown")));
+    }
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty() || !QDir::isAbsolutePath(cache)) {
+        const QString home = qEnvironmentVariable("HOME");
+        if (!home.isEmpty() && QDir::isAbsolutePath(home)) cache = home + QStringLiteral("/.cache");
+    }
+    if (!cache.isEmpty())
+        folders.push_back(QDir::cleanPath(cache) + QLatin1Char('/') + name + QLatin1Char('/'));
+    return folders;
+}
+
+// The folder, created when missing (its parents too, for the cache folder), once it
+// is known to be a real folder of this user that nobody else may enter.
+bool MakePrivate(const QString& folder, bool makeParents) {
+    if (folder.toLocal8Bit().size() > kMaxFolderPath) {
+        qCWarning(lcIpc) << "endpoint folder" << folder << "is too long for a socket address";
+        return false;
+    }
+    QString path = folder;
+    path.chop(1); // QFileInfo looks at a link itself only without the trailing "/"
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        if (makeParents) QDir().mkpath(QFileInfo(path).path());
+        QDir().mkdir(path, kOwnerOnly);
+    }
+    QFileInfo info(path);
     auto uid = CurrentUserId();
-    return QStringLiteral("/tmp/%1-%2/").arg(name, uid ? QString::number(*uid) : QStringLiteral("unknown"));
+    if (!info.isDir() || info.isSymLink() || !uid || info.ownerId() != *uid) {
+        qCWarning(lcIpc) << "endpoint folder" << path << "is not a folder of this user";
+        return false;
+    }
+    if ((info.permissions() & kOthers) && !QFile::setPermissions(path, kOwnerOnly)) {
+        qCWarning(lcIpc) << "endpoint folder" << path << "cannot be made private";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 std::string EndpointFolder() {
-    QString folder = FolderPath();
-    if (!QFileInfo::exists(folder)) QDir().mkdir(folder, kOwnerOnly);
-    return folder.toStdString();
+    return PrivateEndpointFolder().value_or(std::string());
 }
 
 std::optional<std::string> PrivateEndpointFolder() {
-    std::string folder = EndpointFolder();
-    QString path = QString::fromStdString(folder);
-    path.chop(1); // QFileInfo looks at a link itself only without the trailing "/"
-    QFileInfo info(path);
-    auto uid = CurrentUserId();
-    if (!info.isDir() || info.isSymLink() || !uid || info.ownerId() != *uid) {
-        qCWarning(lcIpc) << "endpoint folder" << path << "is not a folder of this user; the link is off";
-        return std::nullopt;
-    }
-    if ((info.permissions() & kOthers) && !QFile::setPermissions(path, kOwnerOnly)) {
-        qCWarning(lcIpc) << "endpoint folder" << path << "cannot be made private; the link is off";
-        return std::nullopt;
-    }
-    return folder;
+    const std::vector<QString> folders = CandidateFolders();
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        if (MakePrivate(folders[i], i > 0)) return folders[i].toStdString();
+    qCWarning(lcIpc) << "no private endpoint folder; the link is off";
+    return std::nullopt;
 }
 
 std::optional<std::string> SocketPath(WindowId w) {

@@ -10,8 +10,10 @@
 
 namespace ipc {
 
-// The folder of the endpoints: $XDG_RUNTIME_DIR/6182Orvane/ (created 0700), else /tmp/6182Orvane-<uid>/.
-// The path ends with "/". A folder that is not this user's own, or that others may enter, is never used.
+// The folder of the endpoints: $XDG_RUNTIME_DIR/6182Orvane-<display>/ (created 0700), else
+// /tmp/6182Orvane-<display>-<uid>/; when that is not this user's own (another user made it first), the
+// same name in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache). The path ends with "/". A folder
+// that is not this user's own, or that others may enter, is never used; "" when there is none.
 std::string EndpointFolder();
 // The ids of the endpoint sockets in the folder, ascending; a socket left by a dead process is listed too
 // (IsWindow tells them apart).

@@ -115,6 +115,17 @@ bool CQuillet3Dlg::OnInitDialog() {
     m_endpoint = std::make_unique<ipc::Endpoint>(
         m_nativeId, [this](const ipc::Message& m) { return OnMessage(m); }, this);
     qCDebug(lcMainWnd) << "main window" << m_nativeId << "listening" << m_endpoint->IsListening();
+    if (!m_endpoint->IsListening()) {
+        // No tab could ever reach this window: say so instead of a login page
+        // whose login goes nowhere.
+        QTimer::singleShot(0, this, [this] {
+            AppMessageBox(
+                nullptr, MsgBoxType::Ok,
+                QStringLiteral("登录器无法建立窗口间的通信，\n请检查临时文件夹和缓存文件夹的权限。"));
+            done(IDCANCEL);
+        });
+        return true;
+    }
 
     LaunchTabProcess();
     LoadHotKeys();

@@ -153,4 +153,45 @@ TEST_F(LauncherUnderStress, ForgedLoginsAndGameWindowsNeitherAddThreadsNorTabs) 
     EXPECT_TRUE(LauncherProbe::WaitFor([&] { return !Shown().empty() && Shown() != second; }, 10s));
 }
 
+TEST_F(LauncherUnderStress, EndpointFolderTakenByAnotherUser) {
+    // Without a runtime folder the endpoints go to /tmp, where another user made the folder first.
+    std::string display = desktop.Display();
+    if (auto dot = display.find('.', display.rfind(':')); dot != std::string::npos) display.resize(dot);
+    const std::string taken = "/tmp/6182Orvane-" + display + "-" + std::to_string(::getuid());
+    std::filesystem::remove_all(taken);
+    std::filesystem::create_directory(taken);
+    ASSERT_EQ(::chown(taken.c_str(), 65534, 65534), 0);
+    auto env = home.Env();
+    env["XDG_RUNTIME_DIR"] = "";
+    auto run = [&] {
+        return std::make_unique<ChildProcess>(std::vector<std::string>{program}, env,
+                                              home.Home().Root() + "/launcher.out");
+    };
+
+    // The launcher keeps its endpoints in the user's cache folder instead, and works.
+    launcher = run();
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return !probe.MainWindow(program).empty(); }, 20s));
+    main = probe.MainWindow(program);
+    EXPECT_TRUE(LoginAndWait("电信1区-甲", 1));
+    EXPECT_TRUE(std::filesystem::is_socket(env["HOME"] + "/.cache/6182Orvane-" + display + "/" + main));
+    EXPECT_TRUE(std::filesystem::is_empty(taken));
+    for (auto& p : probe.Launchers(program))
+        ::kill(p.pid, SIGKILL);
+    launcher->Wait(5s);
+
+    // Both taken: the launcher says so and ends, instead of a login that goes nowhere.
+    const std::string cache = env["HOME"] + "/.cache/6182Orvane-" + display;
+    std::filesystem::remove_all(cache);
+    std::filesystem::create_directory(cache);
+    ASSERT_EQ(::chown(cache.c_str(), 65534, 65534), 0);
+    launcher = run();
+    const std::string box = probe.WaitForMessageBox(20s);
+    ASSERT_FALSE(box.empty()) << "no message";
+    EXPECT_TRUE(probe.TabProcesses(program).empty());
+    Shot("no-endpoint-folder.png");
+    probe.AnswerOk(box);
+    EXPECT_TRUE(launcher->Wait(10s).has_value());
+    std::filesystem::remove_all(taken);
+}
+
 } // namespace

@@ -125,15 +125,33 @@ TEST_F(IpcLink, EndpointFolderAndSocketsAreTheUsersOnly) {
     EXPECT_EQ(ipc::EndpointFolder(), "/tmp/6182Orvane-" + std::to_string(::getuid()) + "/");
 }
 
-TEST_F(IpcLink, FolderOfAnotherUserIsNeverUsed) {
+TEST_F(IpcLink, FolderOfAnotherUserIsNeverUsedAndTheCacheFolderStandsIn) {
     if (::geteuid() != 0) GTEST_SKIP() << "handing a folder to another user needs root";
     fs::create_directory(Folder());
     ASSERT_EQ(::chown(Folder().c_str(), 65534, 65534), 0);
+    const std::string cache = m_home.Root() + "/home/.cache/6182Orvane/";
+    EXPECT_EQ(ipc::EndpointFolder(), cache);
     Inbox inbox;
-    ipc::Endpoint endpoint(12, inbox.Handler());
+    {
+        ipc::Endpoint endpoint(12, inbox.Handler());
+        EXPECT_TRUE(endpoint.IsListening());
+        EXPECT_FALSE(fs::exists(Folder() + "12"));
+        EXPECT_TRUE(fs::is_socket(cache + "12"));
+        EXPECT_EQ(fs::status(cache).permissions() & fs::perms::all, fs::perms::owner_all);
+        EXPECT_TRUE(ipc::PostMessage(12, {UM_SOUNDSTATE, 1, 0, {}}));
+        EXPECT_TRUE(PumpUntil([&] { return inbox.messages.size() == 1; }));
+    }
+    // Both taken, the second through a link to a folder of another user: no link at all.
+    fs::remove_all(cache);
+    const std::string elsewhere = m_home.Root() + "/elsewhere";
+    fs::create_directory(elsewhere);
+    ASSERT_EQ(::chown(elsewhere.c_str(), 65534, 65534), 0);
+    fs::create_directory_symlink(elsewhere, m_home.Root() + "/home/.cache/6182Orvane");
+    EXPECT_EQ(ipc::EndpointFolder(), "");
+    ipc::Endpoint endpoint(14, inbox.Handler());
     EXPECT_FALSE(endpoint.IsListening());
-    EXPECT_FALSE(fs::exists(Folder() + "12"));
-    EXPECT_FALSE(ipc::PostMessage(12, {UM_SOUNDSTATE, 1, 0, {}}));
+    EXPECT_FALSE(fs::exists(elsewhere + "/14"));
+    EXPECT_FALSE(ipc::PostMessage(14, {UM_SOUNDSTATE, 1, 0, {}}));
 }
 
 // X servers number their windows alike: the endpoints of one display are not
