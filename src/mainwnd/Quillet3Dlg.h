@@ -3,13 +3,18 @@
 // of other processes ("/newgm"), embedded in its game area, with the tab strip in
 // its caption band, its caption buttons, the tray icon, the login hand-off and the
 // close confirmation.
+//
+// Its jobs live in files of their own: Quillet3Dlg.cpp (set-up, layout, the
+// message dispatch, hiding, closing and quitting), MainWndTabs.cpp (tabs coming,
+// shown, switched and closed; the tab processes), MainKeyFilter.cpp (keys in the
+// main window), with the tab model in GameTabs, the strip in CTabStrip and the
+// tray icon in CTrayIcon.
 #include "core/HotKey.h"
 #include "ipc/Message.h"
+#include "mainwnd/GameTabs.h"
 #include "skin/DlgEx.h"
 
 #include <QImage>
-#include <QString>
-#include <QVector>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,7 +22,8 @@
 class CAddAccDlg;
 class CBtnEx;
 class CStaticEx;
-class QSystemTrayIcon;
+class CTabStrip;
+class CTrayIcon;
 class QTimer;
 namespace ipc {
 class Endpoint;
@@ -65,28 +71,14 @@ public:
 
     WindowId NativeId() const { return m_nativeId; }
 
-    // The state of the tabs, in tab order.
-    std::vector<WindowId> m_tabWnds;
-    std::vector<std::string> m_tabLabels;
-    WindowId m_hHallWnd = 0;
-    int m_nCurTab = 0;
-    int m_nHotTab = -1;
-    int m_nCloseState = -1;
     int m_bMuted = 0;
     HotKeySet m_hotKeys; // all (-1, -1) until loaded
 
 protected:
     void OnCancel() override;
     void OnOK() override;
-    void PaintContent(QPainter& painter) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -95,16 +87,12 @@ private:
     // WM_SYSCOMMAND SC_CLOSE with its lParam, from process `pid` (0: unknown or
     // this one): true when consumed.
     bool OnSysClose(std::int64_t lParam, std::int64_t pid = 0);
-    void SelectTabAt(QPoint at);
-    void UpdateHot(QPoint at, bool buttonDown);
-    void ClearHot();
-    void ShowTabTip();
-    void Invalidate(const struct StripRect& r);
+    // A left press on tab t of the strip.
+    void OnTabPressed(int t);
     void LayoutControls();
     void MoveToGameArea(WindowId wnd);
     bool HallVisible() const;
     void BringToFront();
-    void AddTrayIcon();
     void OnTimer3();
     // Forgets tabs whose process has ended, as a confirmed close would.
     void DropDeadTabs();
@@ -114,33 +102,25 @@ private:
     void ForgetPendingTab(std::int64_t pid);
     void TerminatePendingTabs();
     void RemoveTab(int i, bool closeWindow);
+    // The strip and the smallest window follow the tabs.
+    void TabsChanged();
     void PostToTabs(const ipc::Message& m, bool withHall);
     void ShowAddAccount();
 
     WindowId m_nativeId = 0;
     std::unique_ptr<ipc::Endpoint> m_endpoint;
-    // Tab processes started and not yet announced, oldest first: more than one when
-    // a further login was asked for before the last one ended. They count towards
-    // the three tabs and end with the launcher.
-    std::vector<std::shared_ptr<platform::ChildHandle>> m_pendingTabs;
-    // Logins handed over by tab processes whose game window has not come yet; the
-    // label joins m_tabLabels when the window of the same process registers.
-    struct HandedOver {
-        std::int64_t pid;
-        std::string label;
-    };
-    std::vector<HandedOver> m_handedOver;
+    GameTabs m_tabs;
+    // The processes behind the model's pending tabs. They end with the launcher.
+    std::vector<std::shared_ptr<platform::ChildHandle>> m_pendingProcesses;
+    CTabStrip* m_strip = nullptr;
+    CTrayIcon* m_tray = nullptr;
     CBtnEx* m_btnHide = nullptr;
     CBtnEx* m_btnSound = nullptr;
     CBtnEx* m_btnSystem = nullptr;
     CStaticEx* m_lnkOtherAccount = nullptr;
     CAddAccDlg* m_addAccDlg = nullptr;
-    QSystemTrayIcon* m_tray = nullptr;
     QTimer* m_timer3 = nullptr;
-    QTimer* m_tipTimer = nullptr;     // the tab's tip shows 500 ms after the pointer came to rest on it
     QTimer* m_pendingWatch = nullptr; // runs while a tab process has not announced its window
-    QVector<QImage> m_tabImages;      // normal, hot, selected
-    QVector<QImage> m_closeImages;    // normal, hot, pressed
     QImage m_soundOn, m_soundOff;
     int m_nLastWidth = 0;
     bool m_bQuitting = false;

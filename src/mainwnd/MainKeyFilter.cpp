@@ -1,0 +1,51 @@
+// Keys pressed in the main window itself (its caption band, its buttons): the
+// window-switch key, Escape and Space swallowed, Ctrl+D and F5 passed to the game.
+#include "mainwnd/Quillet3Dlg.h"
+
+#include "ipc/Link.h"
+#include "mainwnd/MainWndLog.h"
+#include "platform/X11Window.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace {
+
+constexpr int VK_ESCAPE = 27;
+constexpr int VK_SPACE = 32;
+constexpr int VK_F5 = 116;
+
+} // namespace
+
+bool CQuillet3Dlg::FilterKey(int vk, int bits, bool sys, std::int64_t lParam) {
+    if (lParam != kLauncherMark && MatchesHotKey(m_hotKeys.altWnd, vk, bits)) {
+        qCDebug(lcMainWnd) << "window-switch key in the main window";
+        NextTab();
+        return true;
+    }
+    if (!sys && (vk == VK_ESCAPE || vk == VK_SPACE)) return true;
+    const bool ctrlD = vk == 'D' && bits == kModCtrl;
+    if ((ctrlD || vk == VK_F5) && !m_tabs.Empty()) {
+        const ipc::Message m = ctrlD ? ipc::Message{WM_CHAR, 4, 0x00200001, {}}
+                                     : ipc::Message{WM_KEYDOWN, VK_F5, 0x003F0001, {}};
+        const WindowId sel = m_tabs.CurrentWindow();
+        if (sel && platform::IsNativeWindowMapped(sel))
+            ipc::PostMessage(sel, m);
+        else if (HallVisible())
+            ipc::PostMessage(m_tabs.Hall(), m);
+        return true;
+    }
+    return false;
+}
+
+bool CQuillet3Dlg::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return CDlgEx::eventFilter(watched, e);
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this) return CDlgEx::eventFilter(watched, e);
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (key->isAutoRepeat() && key->key() == Qt::Key_D) return CDlgEx::eventFilter(watched, e);
+    const int vk = VirtualKeyFromQtKey(key->key(), key->modifiers() & Qt::KeypadModifier);
+    const int bits = ModifierBitsFromQt(static_cast<int>(key->modifiers()));
+    if (vk && FilterKey(vk, bits, bits & kModAlt, 0)) return true;
+    return CDlgEx::eventFilter(watched, e);
+}

@@ -1,0 +1,199 @@
+// The main window's game tabs: tab processes started and watched, game windows
+// coming, shown, switched, closed and ending.
+#include "mainwnd/Quillet3Dlg.h"
+
+#include "core/Reports.h"
+#include "ipc/Link.h"
+#include "mainwnd/MainWndLog.h"
+#include "mainwnd/TabStrip.h"
+#include "mainwnd/TabStripWidget.h"
+#include "mainwnd/TrayIcon.h"
+#include "platform/StartProcess.h"
+#include "platform/X11Window.h"
+#include "skin/MessageBox.h"
+
+#include <QCursor>
+#include <QTimer>
+
+#include <algorithm>
+
+void CQuillet3Dlg::LaunchTabProcess() {
+    const std::vector<std::string> argv = {platform::ProgramPath(), "/newgm",
+                                           "/" + std::to_string(m_nativeId),
+                                           "/" + std::to_string(m_tabs.Count())};
+    auto child = platform::StartChild(argv);
+    if (!child) return;
+    qCDebug(lcMainWnd) << "tab process" << child->Pid() << "for tab" << m_tabs.Count();
+    m_tabs.AddPending(child->Pid());
+    m_pendingProcesses.push_back(std::move(child));
+    m_pendingWatch->start();
+}
+
+void CQuillet3Dlg::OnGameWnd(WindowId wnd, bool hall, std::int64_t pid) {
+    // Only a window of another process that is to become a child: never this
+    // window itself (it would shrink into its own game area), never one it holds
+    // already, never an id that names no window.
+    if (!m_tabs.Admissible(wnd, m_nativeId) || !platform::IsNativeWindow(wnd)) {
+        qCWarning(lcMainWnd) << "main window refuses game window" << wnd << "from process" << pid;
+        return;
+    }
+    if (m_tabs.Empty()) {
+        // Maximised once: a game-hall window before the first tab must not have
+        // the tab's arrival toggle the window back to its first 1x1 pixel.
+        if (!m_bMaximized) ToggleMaximize();
+        m_tray->Show(windowIcon());
+        m_timer3->start();
+    }
+    if (hall) {
+        m_tabs.SetHall(wnd);
+        return;
+    }
+    ShowTab(0);
+    if (m_tabs.Hall() && platform::IsNativeWindowMapped(m_tabs.Hall()))
+        platform::ShowNativeWindow(m_tabs.Hall(), false);
+    m_tabs.Arrive(wnd, pid);
+    std::erase_if(m_pendingProcesses, [&](const auto& p) {
+        return std::find(m_tabs.Pending().begin(), m_tabs.Pending().end(), p->Pid()) ==
+               m_tabs.Pending().end();
+    });
+    if (m_tabs.Pending().empty()) m_pendingWatch->stop();
+    TabsChanged();
+    // The game window places and shows itself after its first page; it may have
+    // done so already.
+    MoveToGameArea(wnd);
+}
+
+bool CQuillet3Dlg::OnCopyData(const std::string& text, std::int64_t pid) {
+    if (!m_tabs.HandOver(text, pid)) return false;
+    SendLoginReport(UserIdOf(text), m_tabs.LoginIndex());
+    return true;
+}
+
+void CQuillet3Dlg::TabsChanged() {
+    const int n = m_tabs.Count();
+    setMinimumSize(MinimumWidth(n), MinimumHeight(n));
+    m_strip->Refresh();
+}
+
+void CQuillet3Dlg::MoveToGameArea(WindowId wnd) {
+    const StripRect a = GameArea(width(), height());
+    platform::MoveNativeWindow(wnd, a.left, a.top, a.Width(), a.Height());
+}
+
+bool CQuillet3Dlg::HallVisible() const {
+    return m_tabs.Hall() && platform::IsNativeWindowMapped(m_tabs.Hall());
+}
+
+void CQuillet3Dlg::ShowTab(WindowId wnd, bool takeFocus) {
+    for (const GameTabs::Tab& t : m_tabs.Tabs()) {
+        if (t.wnd != wnd) {
+            platform::ShowNativeWindow(t.wnd, false);
+            continue;
+        }
+        MoveToGameArea(t.wnd);
+        platform::ShowNativeWindow(t.wnd, true);
+        if (takeFocus && isVisible() && !isMinimized()) platform::FocusNativeWindow(t.wnd);
+        if (HallVisible()) platform::ShowNativeWindow(m_tabs.Hall(), false);
+    }
+}
+
+void CQuillet3Dlg::OnTabPressed(int t) {
+    if (t != m_tabs.Current()) {
+        m_tabs.Select(t);
+        ShowTab(m_tabs.CurrentWindow());
+        m_strip->update();
+    } else if (HallVisible()) {
+        ShowTab(m_tabs.CurrentWindow());
+    }
+}
+
+void CQuillet3Dlg::CloseTab(int i) {
+    const int n = m_tabs.Count();
+    if (n < 2) {
+        m_strip->ClearHot();
+        OnCancel();
+        return;
+    }
+    if (i < 0 || i >= n) return;
+    const QString label = QString::fromStdString(m_tabs.LabelOf(i));
+    const WindowId wnd = m_tabs.Tabs()[i].wnd;
+    const bool yes =
+        AppMessageBox(nullptr, MsgBoxType::YesNo,
+                      QStringLiteral("确定要退出账号：") + label + QStringLiteral(" ?")) == DlgResult::Yes;
+    // While the question was open another tab may have gone: the answer is about
+    // the tab it named, wherever that is now.
+    const int now = m_tabs.IndexOf(wnd);
+    if (now >= 0 && yes) RemoveTab(now, true);
+    m_strip->ClearHot();
+}
+
+void CQuillet3Dlg::RemoveTab(int i, bool closeWindow) {
+    const auto removed = m_tabs.Remove(i, closeWindow);
+    if (!removed) return;
+    // A tab whose process ended goes without taking the keyboard from where the
+    // user is (the chooser, another program's window).
+    if (removed->show) ShowTab(*removed->show, closeWindow);
+    if (closeWindow) {
+        platform::DetachNativeWindow(removed->wnd);
+        ipc::PostMessage(removed->wnd, {WM_SYSCOMMAND, SC_CLOSE, 0, {}});
+    }
+    TabsChanged();
+}
+
+void CQuillet3Dlg::NextTab() {
+    if (m_tabs.Empty() || !isVisible() || isMinimized()) return;
+    const auto show = m_tabs.Next(HallVisible());
+    m_strip->update();
+    qCDebug(lcMainWnd) << "next tab" << m_tabs.Current() << "of" << m_tabs.Count();
+    if (show) ShowTab(*show);
+}
+
+void CQuillet3Dlg::OnTimer3() {
+    DropDeadTabs();
+    PostToTabs({UM_SOUNDSTATE, static_cast<std::uint64_t>(m_bMuted), 0, {}}, false);
+    // A pointer that went straight from the strip into a game (another process's
+    // window inside this one) brought no leave event: the hot tab cools here.
+    m_strip->CoolUnless(mapFromGlobal(QCursor::pos()));
+}
+
+void CQuillet3Dlg::DropDeadTabs() {
+    // A tab whose process ended (a crash, a kill) is removed as a confirmed close
+    // would remove it, so its label does not keep the account from logging in again.
+    for (int i = m_tabs.Count() - 1; i >= 0; --i) {
+        if (platform::IsNativeWindow(m_tabs.Tabs()[i].wnd)) continue;
+        qCDebug(lcMainWnd) << "tab" << i << "ended";
+        RemoveTab(i, false);
+    }
+    if (m_tabs.Hall() && !platform::IsNativeWindow(m_tabs.Hall())) m_tabs.SetHall(0);
+    if (m_tabs.Empty() && m_tabs.Pending().empty() && !m_tabs.Hall()) {
+        // The last game is gone, as after the last tab's confirmed close.
+        QuitAll();
+    }
+}
+
+void CQuillet3Dlg::ForgetPendingTab(std::int64_t pid) {
+    const std::int64_t forgotten = m_tabs.ForgetPending(pid);
+    std::erase_if(m_pendingProcesses, [&](const auto& p) { return forgotten != 0 && p->Pid() == forgotten; });
+    if (m_tabs.Pending().empty()) m_pendingWatch->stop();
+}
+
+void CQuillet3Dlg::TerminatePendingTabs() {
+    for (auto& p : m_pendingProcesses)
+        p->Terminate();
+    m_pendingProcesses.clear();
+    m_tabs.ClearPending();
+    m_pendingWatch->stop();
+}
+
+void CQuillet3Dlg::CheckPendingTab() {
+    std::vector<std::int64_t> ended;
+    for (const auto& p : m_pendingProcesses)
+        if (!p->Running()) ended.push_back(p->Pid());
+    for (std::int64_t pid : ended) {
+        if (m_bQuitting) return;
+        qCDebug(lcMainWnd) << "tab process" << pid << "ended before its game window";
+        // As the login's cancel would have told us.
+        if (!OnSysClose(kLauncherMark, pid)) ForgetPendingTab(pid);
+    }
+    if (m_tabs.Pending().empty()) m_pendingWatch->stop();
+}

@@ -1,0 +1,21 @@
+#include "mainwnd/TrayIcon.h"
+
+#include "core/Constants.h"
+
+#include <QSystemTrayIcon>
+
+CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent) {}
+
+void CTrayIcon::Show(const QIcon& icon) {
+    if (m_tray) return;
+    m_tray = new QSystemTrayIcon(icon, this);
+    m_tray->setToolTip(QString::fromUtf8(kAppTitle));
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger) emit toggleRequested();
+    });
+    m_tray->show();
+}
+
+void CTrayIcon::Hide() {
+    if (m_tray) m_tray->hide();
+}
