@@ -82,10 +82,9 @@ bool CQuillet3App::InitInstance() {
     }
 
     if (mode == M::Shortcut || mode == M::Installed) {
-        int weekDays = UpdateStatistic(S::Weekdays);
-        int keepDays = UpdateStatistic(S::Streak);
-        int apartDays = UpdateStatistic(S::DaysApart);
-        unsigned count = static_cast<unsigned>(UpdateStatistic(S::Game));
+        const auto v = UpdateStatistics({S::Weekdays, S::Streak, S::DaysApart, S::Game});
+        const int weekDays = v[0], keepDays = v[1], apartDays = v[2];
+        const unsigned count = static_cast<unsigned>(v[3]);
         SendReport(ActivationReport(count, apartDays, keepDays, weekDays), m_reports);
     }
 
