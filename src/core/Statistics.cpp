@@ -209,9 +209,8 @@ int IsAutoCheckDue() {
 }
 
 int SetCacheLimit() {
-    // The system's cache key always exists where the browser runs; here the web
-    // engine's own key is made on first use.
-    auto key = platform::SettingsStore::Open(kCacheKey, true);
+    // Only a cache key that exists is written: a missing one is not created.
+    auto key = platform::SettingsStore::Open(kCacheKey, false);
     if (!key) return 0;
     return key->SetDword("CacheLimit", kCacheLimit) ? 1 : 0;
 }

@@ -107,9 +107,7 @@ TEST_F(StartupTest, InstalledCopyUpdatesStatisticsAndSendsActivation) {
     EXPECT_EQ(Stat(home, "Game"), "3");
     EXPECT_EQ(Stat(home, "ShortKey"), "0,121"); // another owner's key stays
     // The cache limit for the web engine.
-    EXPECT_NE(TempHome::ReadFile(home.Home().Root() + "/config/6182/GameLogin/CacheContent.key")
-                  .find("CacheLimit=dword:1048576"),
-              std::string::npos);
+    EXPECT_NE(TempHome::ReadFile(cacheKey).find("CacheLimit=dword:1048576"), std::string::npos);
 }
 
 TEST_F(StartupTest, FirstEverStartFromInstallFolderReportsFirstValues) {
@@ -121,6 +119,8 @@ TEST_F(StartupTest, FirstEverStartFromInstallFolderReportsFirstValues) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_NE(requests[0].find("count=1&apartdays=0&keepdays=1&weekdays=1\""), std::string::npos)
         << requests[0];
+    // No cache key exists, and none is made for the limit.
+    EXPECT_FALSE(std::filesystem::exists(home.Home().Root() + "/config/6182/GameLogin/CacheContent.key"));
 }
 
 TEST_F(StartupTest, WithoutNetworkOnlyTheMessageAppearsAndNothingIsWritten) {

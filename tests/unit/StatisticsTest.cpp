@@ -261,9 +261,30 @@ TEST(SettingsKeys, UpdateCheckDueAfterUpdTimeAndDisableDays) {
     EXPECT_LT((*days)[0], 7);
     EXPECT_EQ((*days)[3], 0);
 
-    ASSERT_EQ(SetCacheLimit(), 1);
-    EXPECT_EQ(platform::SettingsStore::Open(kCacheKey, false)->GetDword("CacheLimit"), 1048576u);
     platform::SetClockForTesting(std::nullopt);
+}
+
+// The cache limit goes into the web engine's cache key only where that key
+// exists: a missing key, and its folder, are not created.
+TEST(SettingsKeys, CacheLimitIsWrittenOnlyIntoAnExistingKey) {
+    for (bool exists : {true, false}) {
+        SCOPED_TRACE(exists ? "key exists" : "no key");
+        TempHome home;
+        const std::string key = platform::SettingsStore::Folder() + "/CacheContent.key";
+        if (exists) {
+            std::filesystem::create_directories(platform::SettingsStore::Folder());
+            TempHome::WriteFile(key, "[Values]\r\nOther=dword:5\r\n");
+        }
+        EXPECT_EQ(SetCacheLimit(), exists ? 1 : 0);
+        EXPECT_EQ(std::filesystem::exists(key), exists);
+        EXPECT_EQ(std::filesystem::exists(platform::SettingsStore::Folder()), exists);
+        if (exists) {
+            auto store = platform::SettingsStore::Open(kCacheKey, false);
+            ASSERT_TRUE(store);
+            EXPECT_EQ(store->GetDword("CacheLimit"), 1048576u);
+            EXPECT_EQ(store->GetDword("Other"), 5u);
+        }
+    }
 }
 
 } // namespace
