@@ -93,10 +93,12 @@ void RemoveUpdateLeftovers() {
     if (!MakeModulePath(kOldName, oldFile) || !MakeModulePath(kNewName, newFile) ||
         !MakeModulePath(kUpdateLockName, lockPath))
         return;
+    std::error_code ec;
+    const fs::path folder = fs::path(platform::ProgramPath()).parent_path();
+    if (!fs::equivalent(folder, InstallFolder(), ec)) return;
     // While another process updates, both names are its own.
     platform::FileLock lock(lockPath, platform::LockWait::Try);
     if (!lock.Held()) return;
-    std::error_code ec;
     fs::remove(oldFile, ec);
     fs::remove(newFile, ec); // from a download that was cut off
 }

@@ -21,6 +21,8 @@ bool ReplaceProgram(const std::string& address, const std::string& publishedKey)
 bool SwapProgramFile(const std::string& current, const std::string& newFile, const std::string& oldFile);
 
 // Removes what an earlier update left beside the program ("OldOrvn.exe", and
-// "NewOrvn.exe" of a download that was cut off); run once at start. Nothing is
-// removed while another launcher process holds the update lock.
+// "NewOrvn.exe" of a download that was cut off); run once at start. Only a
+// program in the install folder has such leftovers: files of those names beside
+// a program anywhere else (a download folder) are not the launcher's and stay.
+// Nothing is removed while another launcher process holds the update lock.
 void RemoveUpdateLeftovers();
