@@ -319,7 +319,7 @@ TEST_F(UpdateCheckTest, WhileAnotherProcessUpdatesNothingOfItsIsTouched) {
         ASSERT_TRUE(other.Holds());
         RemoveUpdateLeftovers();
         const std::string address = "http://127.0.0.1:" + std::to_string(server.Port()) + "/NewOrvn.exe";
-        EXPECT_FALSE(ReplaceProgram(address, LocalVersionKey(kDigest, "3.0.0.1")));
+        EXPECT_EQ(ReplaceProgram(address, LocalVersionKey(kDigest, "3.0.0.1")), ReplaceOutcome::NoDownload);
         EXPECT_TRUE(server.Requests().empty());
         EXPECT_EQ(TempHome::ReadFile(folder + "/NewOrvn.exe"), "half of another process's download");
         EXPECT_EQ(TempHome::ReadFile(folder + "/OldOrvn.exe"), "the program it replaces");
