@@ -17,10 +17,18 @@
 #include <chrono>
 
 namespace {
-// After an update: start the new program file and note the update.
-void RestartAfterUpdate() {
-    platform::StartProcess(std::vector<std::string>{platform::ProgramPath()});
-    WriteUpdTime();
+// Downloads and swaps in the published program file. After a complete download
+// the day is noted, so that the automatic check stays quiet until the next one,
+// also when the file arrived whole but was not put in place: fetching it again
+// that day would only repeat the refusal. A download that failed or was cancelled
+// notes nothing. True when the new program file has been started: this process
+// then ends.
+bool UpdateProgram(const std::string& address, const std::string& publishedKey) {
+    const ReplaceOutcome outcome = ReplaceProgram(address, publishedKey);
+    if (outcome == ReplaceOutcome::Replaced)
+        platform::StartProcess(std::vector<std::string>{platform::ProgramPath()});
+    if (outcome != ReplaceOutcome::NoDownload) WriteUpdTime();
+    return outcome == ReplaceOutcome::Replaced;
 }
 } // namespace
 
@@ -52,18 +60,12 @@ bool CQuillet3App::InitInstance() {
     if (mode == M::UpdateRestart) {
         UpdateCheckResult check = CheckForUpdate(UpdateCheckForm::Forced);
         m_updateAddress = check.address;
-        if (ReplaceProgram(m_updateAddress, check.publishedKey)) {
-            RestartAfterUpdate();
-            return false;
-        }
+        if (UpdateProgram(m_updateAddress, check.publishedKey)) return false;
     }
     if (mode == M::FirstRun || mode == M::Shortcut) {
         UpdateCheckResult check = CheckForUpdate(UpdateCheckForm::Automatic);
         m_updateAddress = check.address;
-        if (check.newer && ReplaceProgram(m_updateAddress, check.publishedKey)) {
-            RestartAfterUpdate();
-            return false;
-        }
+        if (check.newer && UpdateProgram(m_updateAddress, check.publishedKey)) return false;
     }
     if (mode == M::FirstRun) {
         InstallProgram();
@@ -82,10 +84,9 @@ bool CQuillet3App::InitInstance() {
     }
 
     if (mode == M::Shortcut || mode == M::Installed) {
-        int weekDays = UpdateStatistic(S::Weekdays);
-        int keepDays = UpdateStatistic(S::Streak);
-        int apartDays = UpdateStatistic(S::DaysApart);
-        unsigned count = static_cast<unsigned>(UpdateStatistic(S::Game));
+        const auto v = UpdateStatistics({S::Weekdays, S::Streak, S::DaysApart, S::Game});
+        const int weekDays = v[0], keepDays = v[1], apartDays = v[2];
+        const unsigned count = static_cast<unsigned>(v[3]);
         SendReport(ActivationReport(count, apartDays, keepDays, weekDays), m_reports);
     }
 

@@ -2,9 +2,13 @@
 
 #include "app/AppLog.h"
 #include "app/PathTools.h"
+#include "core/Paths.h"
+#include "core/PortalConfig.h"
 #include "platform/ShellFolders.h"
 #include "platform/StartProcess.h"
 #include "platform/TempFile.h"
+
+#include <filesystem>
 
 std::string ShellQuote(std::string_view text) {
     std::string out = "'";
@@ -18,7 +22,7 @@ std::string ShellQuote(std::string_view text) {
 }
 
 std::string SelfDeleteScript(const std::string& program, const std::string& folder, const std::string& script,
-                             bool programAlone) {
+                             bool programAlone, const std::vector<std::string>& companions) {
     std::string s;
     s += "#!/bin/sh\n";
     s += "exec </dev/null >/dev/null 2>&1\n";
@@ -43,6 +47,8 @@ std::string SelfDeleteScript(const std::string& program, const std::string& fold
     s += "  if [ -w \"$program\" ] && ! { true >>\"$program\"; } 2>/dev/null; then continue; fi\n";
     s += "  rm -f -- \"$program\"\n";
     s += "done\n";
+    for (const auto& c : companions)
+        s += "rm -f -- " + ShellQuote(c) + "\n";
     // The folder only when it is not the root: "/*" must never be emptied.
     if (programAlone && !folder.empty() && folder.find_first_not_of('/') != std::string::npos) {
         s += "folder=" + ShellQuote(folder) + "\n";
@@ -66,8 +72,15 @@ void ScheduleSelfDelete() {
     if (program.empty()) return;
     std::string folder = program;
     SplitPath(program, &folder, nullptr);
-    const bool alone = CountFiles(folder.empty() ? "/" : folder) <= 1;
-    AppendTextFile(script, SelfDeleteScript(program, folder, script, alone));
+    // What the installation put beside the program in the install folder.
+    std::vector<std::string> companions;
+    std::error_code ec;
+    const std::string config = folder + "/" + kPortalConfigName;
+    if (std::filesystem::equivalent(folder, InstallFolder(), ec) &&
+        std::filesystem::is_regular_file(std::filesystem::symlink_status(config, ec)))
+        companions.push_back(config);
+    const bool alone = CountFiles(folder.empty() ? "/" : folder) <= 1 + static_cast<int>(companions.size());
+    AppendTextFile(script, SelfDeleteScript(program, folder, script, alone, companions));
     if (!platform::StartProcess(std::vector<std::string>{"/bin/sh", script}))
         qCWarning(lcApp) << "cannot start the self-removal script";
 }

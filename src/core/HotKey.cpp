@@ -31,14 +31,26 @@ HotKey ParseHotKey(std::string_view text) {
     return k;
 }
 
-HotKey ReadHotKey(std::string_view key, std::string_view def) {
+namespace {
+platform::ProfileText ReadHotKeyFile() {
     std::string path;
     MakeModulePath("Statistic.ini", path);
-    return ParseHotKey(platform::ProfileFile(path).GetString("Orvn", key, def, 32));
+    return platform::ProfileFile(path).Read();
+}
+
+HotKey HotKeyOf(const platform::ProfileText& file, std::string_view key, std::string_view def) {
+    return ParseHotKey(file.GetString("Orvn", key, def, 32));
+}
+} // namespace
+
+HotKey ReadHotKey(std::string_view key, std::string_view def) {
+    return HotKeyOf(ReadHotKeyFile(), key, def);
 }
 
 HotKeySet ReadHotKeys() {
-    return {ReadHotKey("ShortKey", "0,121"), ReadHotKey("AltWndKey", "2,9"), ReadHotKey("SndKey", "2,81")};
+    const platform::ProfileText file = ReadHotKeyFile(); // one read for the three keys
+    return {HotKeyOf(file, "ShortKey", "0,121"), HotKeyOf(file, "AltWndKey", "2,9"),
+            HotKeyOf(file, "SndKey", "2,81")};
 }
 
 bool MatchesHotKey(const HotKey& key, int code, int bits) {

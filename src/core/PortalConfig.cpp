@@ -56,7 +56,7 @@ std::string PortalConfigPath() {
     if (const char* env = std::getenv("QUILLET3_CONFIG"); env && *env) return env;
     std::string program = platform::ProgramPath();
     auto slash = program.find_last_of('/');
-    return (slash == std::string::npos ? std::string() : program.substr(0, slash + 1)) + "Portal.ini";
+    return (slash == std::string::npos ? std::string() : program.substr(0, slash + 1)) + kPortalConfigName;
 }
 
 namespace {

@@ -25,3 +25,5 @@ const PortalConfig& Portal();
 void SetPortalForTesting(const PortalConfig& config);
 // The INI file that Portal() reads.
 std::string PortalConfigPath();
+// The name of the INI file looked for beside the program file.
+inline constexpr const char* kPortalConfigName = "Portal.ini";

@@ -19,15 +19,10 @@ namespace {
 std::mutex g_keptMutex;
 std::string g_keptLastStart;
 
-std::string KeptLastStart() {
+std::string KeptLastStart(const platform::ProfileText& stats) {
     std::lock_guard<std::mutex> l(g_keptMutex);
-    if (g_keptLastStart.empty())
-        g_keptLastStart = platform::ProfileFile(StatisticPath()).GetString(kStatSection, "lstTime", "0", 16);
+    if (g_keptLastStart.empty()) g_keptLastStart = stats.GetString(kStatSection, "lstTime", "0", 16);
     return g_keptLastStart;
-}
-
-platform::ProfileFile Stats() {
-    return platform::ProfileFile(StatisticPath());
 }
 
 std::string TodayText(std::int64_t now) {
@@ -39,24 +34,54 @@ std::string TodayText(std::int64_t now) {
     return buf;
 }
 
-void WriteLastStart(std::int64_t now) {
-    Stats().WriteString(kStatSection, "lstTime", TodayText(now));
+int IncreaseCounter(platform::ProfileText& stats, const char* key) {
+    auto value =
+        static_cast<std::uint32_t>(platform::WcstolBase10(stats.GetString(kStatSection, key, "0"))) + 1;
+    stats.Set(kStatSection, key, std::to_string(value));
+    return static_cast<int>(value);
 }
 
-// Counter increase: the read and the write happen under one lock, so no start of
-// another process is lost between them. The new value is the read one plus one
-// whether or not the write succeeds (no folder yet, a file that cannot be read).
-int IncreaseCounter(const char* key) {
-    auto next = [](const std::optional<std::string>& current) {
-        return static_cast<std::uint32_t>(platform::WcstolBase10(current.value_or("0"))) + 1;
-    };
-    std::optional<std::uint32_t> value;
-    Stats().Update(kStatSection, key, [&](const std::optional<std::string>& current) {
-        value = next(current);
-        return std::to_string(*value);
-    });
-    if (!value) value = next(Stats().Find(kStatSection, key));
-    return static_cast<int>(*value);
+// One selector's change to the text of "Statistic.ini"; returns what
+// UpdateStatistic returns for it.
+int ApplyStatistic(StatisticSelector selector, platform::ProfileText& stats, std::int64_t now) {
+    using S = StatisticSelector;
+    switch (selector) {
+    case S::PortalCount:
+        return IncreaseCounter(stats, "6182");
+    case S::Install:
+        return IncreaseCounter(stats, "Inst");
+    case S::Uninstall:
+        return IncreaseCounter(stats, "UnInst");
+    case S::Game:
+        return IncreaseCounter(stats, "Game");
+    case S::DaysApart: {
+        std::int32_t days = DaysSince(KeptLastStart(stats), now);
+        stats.Set(kStatSection, "lstTime", TodayText(now));
+        // In unsigned 32-bit arithmetic, as the day count is treated: no overflow at the lowest value.
+        return static_cast<std::uint32_t>(days) >= 2 ? static_cast<int>(static_cast<std::uint32_t>(days) - 1)
+                                                     : 0;
+    }
+    case S::Streak: {
+        std::int32_t days = DaysSince(KeptLastStart(stats), now);
+        stats.Set(kStatSection, "lstTime", TodayText(now));
+        std::uint32_t streak = 1;
+        if (static_cast<std::uint32_t>(days) < 2) {
+            streak = static_cast<std::uint32_t>(
+                platform::WcstolBase10(stats.GetString(kStatSection, "keepdays", "1")));
+            if (days == 1) ++streak;
+        }
+        stats.Set(kStatSection, "keepdays", std::to_string(streak));
+        return static_cast<int>(streak);
+    }
+    case S::Weekdays: {
+        int stored = stats.GetInt(kStatSection, "weekdays", 0);
+        int mask = NextWeekdays(stored, DaysSince(KeptLastStart(stats), now));
+        stats.Set(kStatSection, "weekdays", std::to_string(mask));
+        return std::popcount(static_cast<unsigned>(mask));
+    }
+    default:
+        return 0;
+    }
 }
 
 // A date field of "lstTime" as the C library's struct tm holds it (value - offset),
@@ -103,47 +128,29 @@ int NextWeekdays(int stored, std::int32_t days) {
     return static_cast<int>((shifted & 0x7E) | 1);
 }
 
+std::vector<int> UpdateStatistics(const std::vector<StatisticSelector>& selectors) {
+    const std::int64_t now = platform::NowSeconds();
+    std::vector<int> results;
+    auto apply = [&](platform::ProfileText& stats) {
+        results.clear();
+        for (auto selector : selectors)
+            results.push_back(ApplyStatistic(selector, stats, now));
+        return true;
+    };
+    // One read and one write under the lock, so that no start of another process
+    // is lost in between. The values are the same whether or not the write
+    // succeeds (no folder yet, a file that cannot be read): then they are worked
+    // out from what can be read, and nothing is written.
+    platform::ProfileFile file(StatisticPath());
+    if (!file.Edit(apply) && results.size() != selectors.size()) {
+        platform::ProfileText stats = file.Read();
+        apply(stats);
+    }
+    return results;
+}
+
 int UpdateStatistic(StatisticSelector selector) {
-    using S = StatisticSelector;
-    switch (selector) {
-    case S::PortalCount:
-        return IncreaseCounter("6182");
-    case S::Install:
-        return IncreaseCounter("Inst");
-    case S::Uninstall:
-        return IncreaseCounter("UnInst");
-    case S::Game:
-        return IncreaseCounter("Game");
-    case S::DaysApart: {
-        std::int64_t now = platform::NowSeconds();
-        std::int32_t days = DaysSince(KeptLastStart(), now);
-        WriteLastStart(now);
-        // In unsigned 32-bit arithmetic, as the day count is treated: no overflow at the lowest value.
-        return static_cast<std::uint32_t>(days) >= 2 ? static_cast<int>(static_cast<std::uint32_t>(days) - 1)
-                                                     : 0;
-    }
-    case S::Streak: {
-        std::int64_t now = platform::NowSeconds();
-        std::int32_t days = DaysSince(KeptLastStart(), now);
-        WriteLastStart(now);
-        std::uint32_t streak = 1;
-        if (static_cast<std::uint32_t>(days) < 2) {
-            streak = static_cast<std::uint32_t>(
-                platform::WcstolBase10(Stats().GetString(kStatSection, "keepdays", "1")));
-            if (days == 1) ++streak;
-        }
-        Stats().WriteString(kStatSection, "keepdays", std::to_string(streak));
-        return static_cast<int>(streak);
-    }
-    case S::Weekdays: {
-        int stored = Stats().GetInt(kStatSection, "weekdays", 0);
-        int mask = NextWeekdays(stored, DaysSince(KeptLastStart(), platform::NowSeconds()));
-        Stats().WriteString(kStatSection, "weekdays", std::to_string(mask));
-        return std::popcount(static_cast<unsigned>(mask));
-    }
-    default:
-        return 0;
-    }
+    return UpdateStatistics({selector}).front();
 }
 
 std::array<std::uint8_t, 4> ChooseDisableDays(std::uint32_t r1, std::uint32_t r2, std::uint32_t ms) {
@@ -202,9 +209,8 @@ int IsAutoCheckDue() {
 }
 
 int SetCacheLimit() {
-    // The system's cache key always exists where the browser runs; here the web
-    // engine's own key is made on first use.
-    auto key = platform::SettingsStore::Open(kCacheKey, true);
+    // Only a cache key that exists is written: a missing one is not created.
+    auto key = platform::SettingsStore::Open(kCacheKey, false);
     if (!key) return 0;
     return key->SetDword("CacheLimit", kCacheLimit) ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr const char* kStatSection = "Orvn";
 // The launcher's settings key ("UpdTime", "DisableDays").
@@ -28,6 +29,9 @@ enum class StatisticSelector : int {
 // streak, Weekdays the number of active days of the last seven; a selector
 // outside the table returns 0.
 int UpdateStatistic(StatisticSelector selector);
+// Several selectors in turn, as as many UpdateStatistic calls would, but in one
+// locked read-modify-write of the file; their results in the same order.
+std::vector<int> UpdateStatistics(const std::vector<StatisticSelector>& selectors);
 
 // Whole days from the date text ("y/m/d") to now, then taken with now's local
 // time of day; today when the text holds no two different slashes.

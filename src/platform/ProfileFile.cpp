@@ -1,11 +1,13 @@
 #include "platform/ProfileFile.h"
 
 #include "platform/FileLock.h"
-#include "platform/TextUtil.h"
+#include "platform/PlatformLog.h"
 
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,102 +15,60 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace platform {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    const char* ws = " \t\r\n";
-    auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    auto e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
-}
-
-enum class ReadResult { Read, Missing, Failed };
+enum class ReadResult { Read, Missing, Failed, Damaged };
 
 // Opens only regular files, without blocking: a FIFO or a device at the path
-// would otherwise stop the caller (who may hold the folder lock) for good.
-ReadResult ReadLines(const std::string& path, std::vector<std::string>& lines) {
+// would otherwise stop the caller (who may hold the folder lock) for good. A file
+// larger than kMaxProfileFileBytes is not read at all (Damaged).
+ReadResult ReadText(const std::string& path, std::string& text) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
+    bool damaged = ok && static_cast<std::uint64_t>(st.st_size) > kMaxProfileFileBytes;
+    if (ok && !damaged) {
         int flags = ::fcntl(fd, F_GETFL);
         ok = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
     }
-    std::string text;
     char buf[8192];
-    while (ok) {
+    while (ok && !damaged) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) ok = false;
         if (n <= 0) break;
         text.append(buf, static_cast<std::size_t>(n));
+        damaged = text.size() > kMaxProfileFileBytes; // grew while being read
     }
     ::close(fd);
     if (!ok) return ReadResult::Failed;
-    for (std::size_t start = 0; start < text.size();) {
-        auto end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = end == std::string::npos ? text.size() : end + 1;
+    if (damaged) {
+        text.clear();
+        return ReadResult::Damaged;
     }
     return ReadResult::Read;
 }
 
-// "[name]" lines open a section; returns the section name for such a line.
-std::optional<std::string_view> SectionOf(std::string_view line) {
-    auto t = Trim(line);
-    if (t.size() < 2 || t.front() != '[') return std::nullopt;
-    auto close = t.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    return Trim(t.substr(1, close - 1));
-}
-
-std::optional<std::pair<std::string_view, std::string_view>> KeyValueOf(std::string_view line) {
-    auto t = Trim(line);
-    if (t.empty() || t.front() == ';') return std::nullopt;
-    auto eq = t.find('=');
-    if (eq == std::string_view::npos) return std::nullopt;
-    return std::make_pair(Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)));
-}
-
-struct Location {
-    bool sectionFound = false;
-    std::size_t sectionEnd = 0; // index after the section's last key line
-    std::optional<std::size_t> keyLine;
-};
-
-Location Locate(const std::vector<std::string>& lines, std::string_view section, std::string_view key) {
-    Location loc;
-    bool inSection = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (auto s = SectionOf(lines[i])) {
-            if (inSection) break; // the first matching section is the one used
-            inSection = EqualsNoCase(*s, section);
-            if (inSection) {
-                loc.sectionFound = true;
-                loc.sectionEnd = i + 1;
-            }
-            continue;
+// Moves a damaged file aside, to "<file>.damaged" or the first free
+// "<file>.damaged.N", never over an existing file. Called with the folder lock
+// held, before a write replaces the file.
+bool KeepDamagedAside(const std::string& path) {
+    for (int n = 0; n < 1000; ++n) {
+        std::string aside = path + ".damaged" + (n ? "." + std::to_string(n) : std::string());
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            qCWarning(lcPlatform) << "a damaged" << path.c_str() << "was kept aside as" << aside.c_str();
+            return true;
         }
-        if (!inSection) continue;
-        if (auto kv = KeyValueOf(lines[i])) {
-            loc.sectionEnd = i + 1;
-            if (!loc.keyLine && EqualsNoCase(kv->first, key)) loc.keyLine = i;
-        }
+        if (errno == EEXIST) continue;
+        // A file system without RENAME_NOREPLACE: a second name made exclusively.
+        if (errno == EINVAL && ::link(path.c_str(), aside.c_str()) == 0) return ::unlink(path.c_str()) == 0;
+        if (errno == EEXIST) continue;
+        return false;
     }
-    return loc;
-}
-
-std::string Unquote(std::string_view v) {
-    if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\'')))
-        v = v.substr(1, v.size() - 2);
-    return std::string(v);
+    return false;
 }
 
 // Temporary files of a write are named "<file>.tmp.<pid>.<random>" beside the
@@ -171,7 +131,7 @@ std::string RandomTag() {
 // target. The temporary file is created exclusively and never through a link, so
 // nothing placed in the folder beforehand can redirect the write. Called with the
 // folder lock held.
-bool ReplaceFile(const std::string& path, const std::vector<std::string>& lines) {
+bool ReplaceFile(const std::string& path, const std::string& text) {
     auto slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -185,11 +145,6 @@ bool ReplaceFile(const std::string& path, const std::vector<std::string>& lines)
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    std::string text;
-    for (const auto& l : lines) {
-        text += l;
-        text += "\r\n";
-    }
     const char* p = text.data();
     std::size_t left = text.size();
     bool ok = true;
@@ -212,51 +167,55 @@ bool ReplaceFile(const std::string& path, const std::vector<std::string>& lines)
 
 } // namespace
 
+ProfileText ProfileFile::Read() const {
+    std::string text;
+    if (ReadText(m_path, text) != ReadResult::Read) return {};
+    return ProfileText(text);
+}
+
 std::optional<std::string> ProfileFile::Find(std::string_view section, std::string_view key) const {
-    std::vector<std::string> lines;
-    if (ReadLines(m_path, lines) != ReadResult::Read) return std::nullopt;
-    auto loc = Locate(lines, section, key);
-    if (!loc.keyLine) return std::nullopt;
-    return Unquote(KeyValueOf(lines[*loc.keyLine])->second);
+    return Read().Find(section, key);
 }
 
 std::string ProfileFile::GetString(std::string_view section, std::string_view key, std::string_view def,
                                    std::size_t bufferChars) const {
-    auto v = Find(section, key);
-    std::string value = v ? *v : std::string(Trim(def));
-    if (bufferChars == 0) return {};
-    return TruncateCodePoints(value, bufferChars - 1);
+    return Read().GetString(section, key, def, bufferChars);
 }
 
 int ProfileFile::GetInt(std::string_view section, std::string_view key, int def) const {
-    auto v = Find(section, key);
-    if (!v) return def;
-    return static_cast<int>(WcstolBase10(*v));
+    return Read().GetInt(section, key, def);
+}
+
+bool ProfileFile::Edit(const std::function<bool(ProfileText&)>& edit) {
+    FileLock lock(m_path);
+    if (!lock.Held()) return false;
+    std::string stored;
+    // A missing file is an empty one, and so is a damaged one; a file that cannot
+    // be read is left as it is.
+    const ReadResult read = ReadText(m_path, stored);
+    if (read == ReadResult::Failed) return false;
+    ProfileText text(stored);
+    if (!edit(text) || !text.Changed()) return true;
+    // Never a file that the next read would take as damaged.
+    const std::string next = text.Text();
+    if (next.size() > kMaxProfileFileBytes) {
+        qCWarning(lcPlatform) << "not written: it would grow" << m_path.c_str() << "beyond"
+                              << kMaxProfileFileBytes << "bytes";
+        return false;
+    }
+    // The damaged file is kept under another name before anything replaces it.
+    if (read == ReadResult::Damaged && !KeepDamagedAside(m_path)) return false;
+    return ReplaceFile(m_path, next);
 }
 
 bool ProfileFile::Update(
     std::string_view section, std::string_view key,
     const std::function<std::optional<std::string>(const std::optional<std::string>&)>& change) {
-    FileLock lock(m_path);
-    if (!lock.Held()) return false;
-    std::vector<std::string> lines;
-    // A missing file is an empty one; a file that cannot be read is left as it is.
-    if (ReadLines(m_path, lines) == ReadResult::Failed) return false;
-    auto loc = Locate(lines, section, key);
-    std::optional<std::string> current;
-    if (loc.keyLine) current = Unquote(KeyValueOf(lines[*loc.keyLine])->second);
-    auto next = change(current);
-    if (!next) return true;
-    std::string line = std::string(key) + "=" + *next;
-    if (loc.keyLine) {
-        lines[*loc.keyLine] = line;
-    } else if (loc.sectionFound) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(loc.sectionEnd), line);
-    } else {
-        lines.push_back("[" + std::string(section) + "]");
-        lines.push_back(line);
-    }
-    return ReplaceFile(m_path, lines);
+    return Edit([&](ProfileText& text) {
+        auto next = change(text.Find(section, key));
+        if (next) text.Set(section, key, *next);
+        return next.has_value();
+    });
 }
 
 bool ProfileFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
@@ -265,21 +224,7 @@ bool ProfileFile::WriteString(std::string_view section, std::string_view key, st
 }
 
 bool ProfileFile::DeleteKey(std::string_view section, std::string_view key) {
-    FileLock lock(m_path);
-    if (!lock.Held()) return false;
-    std::vector<std::string> lines;
-    switch (ReadLines(m_path, lines)) {
-    case ReadResult::Missing:
-        return true;
-    case ReadResult::Failed:
-        return false;
-    case ReadResult::Read:
-        break;
-    }
-    auto loc = Locate(lines, section, key);
-    if (!loc.keyLine) return true;
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*loc.keyLine));
-    return ReplaceFile(m_path, lines);
+    return Edit([&](ProfileText& text) { return text.Remove(section, key); });
 }
 
 } // namespace platform

@@ -4,6 +4,14 @@
 // line of the file kept as it is. Writes are serialised between processes by an
 // advisory lock on the file's folder and replace the file atomically, so
 // concurrent launcher processes never lose or tear each other's values.
+//
+// A file larger than kMaxProfileFileBytes is taken as damaged: it reads as an
+// empty file, and the first write keeps it aside as "<file>.damaged" (or
+// "<file>.damaged.N" when that name is taken) before it writes the new file.
+// A write that would make the file larger than that is refused.
+#include "platform/ProfileText.h"
+
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,11 +19,16 @@
 
 namespace platform {
 
+inline constexpr std::uint64_t kMaxProfileFileBytes = 1024 * 1024;
+
 class ProfileFile {
 public:
     explicit ProfileFile(std::string path) : m_path(std::move(path)) {}
 
     const std::string& Path() const { return m_path; }
+
+    // The whole file in one read; empty when it is missing, unreadable or damaged.
+    ProfileText Read() const;
 
     // GetPrivateProfileString: the value, or def when the key is missing; at most
     // bufferChars - 1 characters (UTF-8 code points) are returned, none for 0.
@@ -37,6 +50,12 @@ public:
     // is written when the change returns nullopt.
     bool Update(std::string_view section, std::string_view key,
                 const std::function<std::optional<std::string>(const std::optional<std::string>&)>& change);
+
+    // Read-modify-write of any number of keys under the write lock, in one read and
+    // at most one write: edit receives the file's text and changes it; nothing is
+    // written when it returns false or changes nothing. False when the file could
+    // not be read or written.
+    bool Edit(const std::function<bool(ProfileText&)>& edit);
 
 private:
     std::string m_path;

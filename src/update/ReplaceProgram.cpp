@@ -52,11 +52,11 @@ bool SwapProgramFile(const std::string& current, const std::string& newFile, con
     return true;
 }
 
-bool ReplaceProgram(const std::string& address, const std::string& publishedKey) {
+ReplaceOutcome ReplaceProgram(const std::string& address, const std::string& publishedKey) {
     std::string newFile, oldFile, lockPath;
     if (!MakeModulePath(kNewName, newFile) || !MakeModulePath(kOldName, oldFile) ||
         !MakeModulePath(kUpdateLockName, lockPath))
-        return false;
+        return ReplaceOutcome::NoDownload;
     // One launcher process at a time downloads, checks and swaps: the names
     // beside the program are shared. Another one busy with it is not waited for
     // (a download takes long); this start goes on as after a failed download,
@@ -64,7 +64,7 @@ bool ReplaceProgram(const std::string& address, const std::string& publishedKey)
     platform::FileLock lock(lockPath, platform::LockWait::Try);
     if (!lock.Held()) {
         qCWarning(lcUpdate) << "another launcher process is updating the program; this one does not";
-        return false;
+        return ReplaceOutcome::NoDownload;
     }
 
     CPrgsDlg dlg;
@@ -84,8 +84,9 @@ bool ReplaceProgram(const std::string& address, const std::string& publishedKey)
             swapped = SwapProgramFile(platform::ProgramPath(), newFile, oldFile);
         }
     }
-    if (!swapped) fs::remove(newFile, ec);
-    return swapped;
+    if (swapped) return ReplaceOutcome::Replaced;
+    fs::remove(newFile, ec);
+    return result == CDlgEx::IDOK ? ReplaceOutcome::Refused : ReplaceOutcome::NoDownload;
 }
 
 void RemoveUpdateLeftovers() {
@@ -93,10 +94,12 @@ void RemoveUpdateLeftovers() {
     if (!MakeModulePath(kOldName, oldFile) || !MakeModulePath(kNewName, newFile) ||
         !MakeModulePath(kUpdateLockName, lockPath))
         return;
+    std::error_code ec;
+    const fs::path folder = fs::path(platform::ProgramPath()).parent_path();
+    if (!fs::equivalent(folder, InstallFolder(), ec)) return;
     // While another process updates, both names are its own.
     platform::FileLock lock(lockPath, platform::LockWait::Try);
     if (!lock.Held()) return;
-    std::error_code ec;
     fs::remove(oldFile, ec);
     fs::remove(newFile, ec); // from a download that was cut off
 }

@@ -6,12 +6,19 @@
 // checks and swaps the program (present only while one holds it).
 inline constexpr const char* kUpdateLockName = "NewOrvn.lock";
 
+enum class ReplaceOutcome {
+    Replaced,   // the new program file is in place
+    Refused,    // the whole file arrived but was not put in place (see below)
+    NoDownload, // the download failed or was cancelled, or another process updates
+};
+
 // Downloads the file at address to "NewOrvn.exe" beside the program while the
 // progress dialog is shown, checks that publishedKey names the downloaded file
-// (KeyNamesFile), and swaps it in at the program path. True when the new file is
-// in place; otherwise the download is removed and the program file is untouched.
-// While another launcher process holds the update lock, nothing is done: false.
-bool ReplaceProgram(const std::string& address, const std::string& publishedKey);
+// (KeyNamesFile), and swaps it in at the program path. Unless Replaced, the
+// download is removed and the program file is untouched: Refused when the file
+// arrived whole but the key does not name it or the swap failed. While another
+// launcher process holds the update lock, nothing is done: NoDownload.
+ReplaceOutcome ReplaceProgram(const std::string& address, const std::string& publishedKey);
 
 // Puts newFile at current and keeps what was there as oldFile. The new file
 // takes the permission bits of the current one (so it stays executable), and
@@ -21,6 +28,8 @@ bool ReplaceProgram(const std::string& address, const std::string& publishedKey)
 bool SwapProgramFile(const std::string& current, const std::string& newFile, const std::string& oldFile);
 
 // Removes what an earlier update left beside the program ("OldOrvn.exe", and
-// "NewOrvn.exe" of a download that was cut off); run once at start. Nothing is
-// removed while another launcher process holds the update lock.
+// "NewOrvn.exe" of a download that was cut off); run once at start. Only a
+// program in the install folder has such leftovers: files of those names beside
+// a program anywhere else (a download folder) are not the launcher's and stay.
+// Nothing is removed while another launcher process holds the update lock.
 void RemoveUpdateLeftovers();

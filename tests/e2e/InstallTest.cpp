@@ -254,6 +254,43 @@ TEST_F(InstallTest, UninstallRemovesEverythingAndTheFileOnceTheLastProcessEnds) 
         << "the script did not remove itself";
 }
 
+// A download that comes with its "Portal.ini" and no QUILLET3_CONFIG: the
+// installed copy reaches the same portal (its report arrives here), and the
+// uninstaller takes that file away with the program, leaving the statistics.
+TEST_F(InstallTest, PortalConfigBesideTheDownloadIsInstalledAndUninstalledWithIt) {
+    LauncherHome& h = NewHome();
+    const std::string root = h.Home().Root();
+    const std::string downloaded = Download(h);
+    const std::string config = TempHome::ReadFile(root + "/Portal.ini");
+    ASSERT_FALSE(config.empty());
+    TempHome::WriteFile(fs::path(downloaded).parent_path().string() + "/Portal.ini", config);
+    auto runWithoutVariable = [&](const std::vector<std::string>& argv) {
+        std::map<std::string, std::string> env = h.Env();
+        env.erase("QUILLET3_CONFIG");
+        env["FANCY3D_STUB_LOG"] = root + "/installer.log";
+        return std::make_unique<ChildProcess>(argv, env, root + "/launcher.out");
+    };
+
+    ASSERT_EQ(runWithoutVariable({downloaded})->Wait(60s), 0);
+    EXPECT_EQ(Requests("/install.htm").size(), 1u);
+    const std::string installedConfig = h.InstallFolder() + "/Portal.ini";
+    EXPECT_EQ(TempHome::ReadFile(installedConfig), config);
+    EXPECT_TRUE(WaitUntil([&] { return Requests("/active.htm?tag=orvn").size() == 1; }, 20s))
+        << "the installed copy did not reach the portal";
+    KillProgramsBelow(root);
+
+    std::set<std::string> known = Boxes();
+    auto uninstaller = runWithoutVariable({h.InstallFolder() + "/quillet3", "/uninst"});
+    ConfirmUninstall(known);
+    ASSERT_EQ(uninstaller->Wait(20s), 0);
+    EXPECT_EQ(Requests("/uninstall.htm").size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(h.InstallFolder() + "/quillet3"); }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(installedConfig); }, 5s));
+    EXPECT_TRUE(fs::exists(h.StatisticPath()));
+    // The download folder's copy is the user's.
+    EXPECT_EQ(TempHome::ReadFile(fs::path(downloaded).parent_path().string() + "/Portal.ini"), config);
+}
+
 TEST_F(InstallTest, UninstallOfAProgramAloneRemovesItsFolderWhateverItsName) {
     LauncherHome& h = NewHome();
     const std::string root = h.Home().Root();

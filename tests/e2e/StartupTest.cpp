@@ -1,6 +1,7 @@
 // Real launcher processes against the local portal under Xvfb.
 #include "platform/ProfileFile.h"
 #include "support/DesktopSuite.h"
+#include "support/FileAccessCount.h"
 #include "support/LauncherProbe.h"
 
 #include <gtest/gtest.h>
@@ -79,8 +80,19 @@ TEST_F(StartupTest, InstalledCopyUpdatesStatisticsAndSendsActivation) {
     TempHome::WriteFile(home.StatisticPath(),
                         "[Orvn]\r\nlstTime=" + DateDaysAgo(3) +
                             "\r\nweekdays=5\r\nkeepdays=6\r\nGame=2\r\nShortKey=0,121\r\n");
+    // The web engine's cache key, as where the engine has run before.
+    const std::string cacheKey = home.Home().Root() + "/config/6182/GameLogin/CacheContent.key";
+    std::filesystem::create_directories(home.Home().Root() + "/config/6182/GameLogin");
+    TempHome::WriteFile(cacheKey, "");
+    FileAccessCount access(home.InstallFolder(), "Statistic.ini");
+    ASSERT_TRUE(access.Watching());
     auto launcher = home.Run(installed, {});
     EndAtMainWindow(installed, *launcher);
+    // One read and one rewrite for the statistics, one read for the main
+    // window's hot keys.
+    const auto counts = access.Take();
+    EXPECT_EQ(counts.opens, 2);
+    EXPECT_EQ(counts.replaces, 1);
 
     auto requests = NewRequests();
     ASSERT_EQ(requests.size(), 1u);
@@ -95,9 +107,7 @@ TEST_F(StartupTest, InstalledCopyUpdatesStatisticsAndSendsActivation) {
     EXPECT_EQ(Stat(home, "Game"), "3");
     EXPECT_EQ(Stat(home, "ShortKey"), "0,121"); // another owner's key stays
     // The cache limit for the web engine.
-    EXPECT_NE(TempHome::ReadFile(home.Home().Root() + "/config/6182/GameLogin/CacheContent.key")
-                  .find("CacheLimit=dword:1048576"),
-              std::string::npos);
+    EXPECT_NE(TempHome::ReadFile(cacheKey).find("CacheLimit=dword:1048576"), std::string::npos);
 }
 
 TEST_F(StartupTest, FirstEverStartFromInstallFolderReportsFirstValues) {
@@ -109,6 +119,8 @@ TEST_F(StartupTest, FirstEverStartFromInstallFolderReportsFirstValues) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_NE(requests[0].find("count=1&apartdays=0&keepdays=1&weekdays=1\""), std::string::npos)
         << requests[0];
+    // No cache key exists, and none is made for the limit.
+    EXPECT_FALSE(std::filesystem::exists(home.Home().Root() + "/config/6182/GameLogin/CacheContent.key"));
 }
 
 TEST_F(StartupTest, WithoutNetworkOnlyTheMessageAppearsAndNothingIsWritten) {

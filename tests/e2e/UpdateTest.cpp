@@ -181,12 +181,13 @@ TEST_F(UpdateTest, FailedDownloadsLeaveTheProgramUntouched) {
     struct Case {
         const char* name;
         std::string publish;
+        bool complete; // the whole file arrived: the day is noted as after an update
     };
     const Case cases[] = {
-        {"refused address", "&addr=http://elsewhere.example/6182yx.com/x"},
-        {"500 answer", "&status=500"},
-        {"short body", "&short=100000"},
-        {"wrong key", "&key=0123456789abcdef0123456789ab3001"},
+        {"refused address", "&addr=http://elsewhere.example/6182yx.com/x", false},
+        {"500 answer", "&status=500", false},
+        {"short body", "&short=100000", false},
+        {"wrong key", "&key=0123456789abcdef0123456789ab3001", true},
     };
     for (const auto& c : cases) {
         for (const char* mode : {"/Orvn", "/update"}) {
@@ -204,13 +205,33 @@ TEST_F(UpdateTest, FailedDownloadsLeaveTheProgramUntouched) {
             EXPECT_EQ(Md5(program), before);
             EXPECT_FALSE(fs::exists(home.InstallFolder() + "/NewOrvn.exe"));
             EXPECT_FALSE(fs::exists(home.InstallFolder() + "/OldOrvn.exe"));
-            EXPECT_FALSE(UpdTimeWritten(home));
+            EXPECT_EQ(UpdTimeWritten(home), c.complete);
             // The shortcut start goes on with its statistics and report; "/update"
             // opens the main window without either.
             const bool shortcut = std::string(mode) == "/Orvn";
             EXPECT_EQ(Count("/active.htm"), shortcut ? 1u : 0u);
             EXPECT_EQ(fs::exists(home.StatisticPath()), shortcut);
         }
+    }
+}
+
+// A published file that arrives whole but does not match its key is thrown
+// away once: the next shortcut start of that day neither asks for the
+// configuration nor downloads the program again.
+TEST_F(UpdateTest, RefusedDownloadIsNotRepeatedTheSameDay) {
+    LauncherHome home(*desktop, *portal);
+    const std::string program = Installed(home);
+    const std::string before = Md5(program);
+    Publish("publish=" + otherBuild + "&key=0123456789abcdef0123456789ab3001");
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        auto launcher = home.Run(program, {"/Orvn"});
+        ASSERT_TRUE(LauncherProbe(*desktop).EndAtMainWindow(program, 60s));
+        ASSERT_EQ(launcher->Wait(30s), 0);
+        EXPECT_EQ(Count("/update/ConfigOrvn.htm"), 1u);
+        EXPECT_EQ(Count("/download/"), 1u);
+        EXPECT_TRUE(UpdTimeWritten(home));
+        EXPECT_EQ(Md5(program), before);
     }
 }
 

@@ -52,6 +52,58 @@ TEST(ProfileFile, WritesKeepEveryOtherLine) {
     EXPECT_FALSE(platform::ProfileFile(home.Root() + "/no/such/folder/a.ini").WriteString("S", "k", "v"));
 }
 
+// A file beyond the size limit is damaged: it reads as empty and stays as it
+// is; the first write keeps it aside under a name not yet taken, whole, and
+// starts a new file. The limit itself is still a file to read.
+TEST(ProfileFile, AnOversizedFileIsKeptAsideWholeAndReadAsEmpty) {
+    TempHome home;
+    const std::string path = home.Root() + "/Statistic.ini";
+    const std::string head = "[Orvn]\r\nGame=7\r\n; ";
+    auto fileOf = [&](std::uint64_t size, char fill) {
+        return head + std::string(size - head.size() - 2, fill) + "\r\n";
+    };
+    platform::ProfileFile f(path);
+
+    const std::string largest = fileOf(platform::kMaxProfileFileBytes, 'a');
+    TempHome::WriteFile(path, largest);
+    EXPECT_EQ(f.GetString("Orvn", "Game", "0"), "7");
+    EXPECT_FALSE(f.WriteString("Orvn", "Inst", "1")); // it would grow beyond the limit
+    EXPECT_EQ(TempHome::ReadFile(path), largest);
+    ASSERT_TRUE(f.WriteString("Orvn", "Game", "8"));
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+
+    const std::string aside[] = {path + ".damaged", path + ".damaged.1", path + ".damaged.2"};
+    const char fills[] = {'b', 'c', 'd'};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(aside[i]);
+        const std::string damaged = fileOf(platform::kMaxProfileFileBytes + 1, fills[i]);
+        TempHome::WriteFile(path, damaged);
+        EXPECT_EQ(f.GetString("Orvn", "Game", "0"), "0");
+        EXPECT_EQ(f.GetInt("Orvn", "Game", -1), -1);
+        EXPECT_EQ(TempHome::ReadFile(path), damaged); // reading leaves it alone
+        ASSERT_TRUE(f.Update("Orvn", "Game", [](const std::optional<std::string>& v) {
+            return std::to_string(std::stoi(v.value_or("0")) + 1);
+        }));
+        EXPECT_EQ(TempHome::ReadFile(path), "[Orvn]\r\nGame=1\r\n");
+        EXPECT_EQ(TempHome::ReadFile(aside[i]), damaged);
+        for (int j = 0; j < i; ++j)
+            EXPECT_EQ(TempHome::ReadFile(aside[j]), fileOf(platform::kMaxProfileFileBytes + 1, fills[j]));
+    }
+
+    // A settings key alike.
+    std::filesystem::create_directories(platform::SettingsStore::Folder());
+    const std::string key = platform::SettingsStore::Folder() + "/CacheContent.key";
+    const std::string damagedKey =
+        "[Values]\r\nCacheLimit=dword:7\r\n" + std::string(platform::kMaxProfileFileBytes, ' ');
+    TempHome::WriteFile(key, damagedKey);
+    auto store = platform::SettingsStore::Open("CacheContent", false);
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->GetDword("CacheLimit"));
+    ASSERT_TRUE(store->SetDword("CacheLimit", 1048576));
+    EXPECT_EQ(store->GetDword("CacheLimit"), 1048576u);
+    EXPECT_EQ(TempHome::ReadFile(key + ".damaged"), damagedKey);
+}
+
 // Twenty processes each increase one counter fifty times and write a key of
 // their own in between: no increase and no key may be lost.
 TEST(ProfileFile, ConcurrentProcessesLoseNothing) {
@@ -208,7 +260,8 @@ TEST(ProfileFile, WritesRemoveWhatDeadWritersLeft) {
 TEST(ProfileFile, KilledWritersLoseNothingAndLeaveNothing) {
     TempHome home;
     std::string path = home.Root() + "/Statistic.ini";
-    const std::string big(1 << 20, 'v');
+    // Slow writes, to be killed in the middle: a file near the largest size stored.
+    const std::string big(platform::kMaxProfileFileBytes - 1024, 'v');
     ASSERT_TRUE(platform::ProfileFile(path).WriteString("Orvn", "Inst", "3"));
     std::mt19937 random(7);
     for (int round = 0; round < 20; ++round) {

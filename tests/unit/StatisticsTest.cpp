@@ -2,6 +2,7 @@
 #include "platform/Clock.h"
 #include "platform/ProfileFile.h"
 #include "platform/SettingsStore.h"
+#include "support/FileAccessCount.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,54 @@ TEST_F(StatisticsTest, LastStartIsReadOncePerProcess) {
     EXPECT_EQ(UpdateStatistic(StatisticSelector::Streak), 1);
 }
 
+// A start's four values in one locked read-modify-write: the same report and the
+// same file as four separate updates, with one read and one rewrite of the file.
+// An oversized file counts as damaged: it is kept aside whole, and the start
+// counts as the first one.
+TEST_F(StatisticsTest, OneStartReadsAndRewritesTheFileOnce) {
+    const std::string padding = "; " + std::string(platform::kMaxProfileFileBytes, 'x') + "\r\n";
+    struct Case {
+        const char* name;
+        std::string file; // "" for no file at all
+        Report report;
+    };
+    const Case cases[] = {
+        {"no file", "", {1, 0, 1, 1}},
+        {"yesterday", "[Orvn]\r\nlstTime=2026/12/10\r\nweekdays=1\r\nkeepdays=4\r\nGame=8\r\n", {9, 0, 5, 2}},
+        {"three days ago", "[Orvn]\r\nlstTime=2026/12/8\r\nweekdays=5\r\nShortKey=0,121\r\n", {1, 2, 1, 3}},
+        {"oversized", "[Orvn]\r\nlstTime=2026/12/10\r\nkeepdays=4\r\nGame=8\r\n" + padding, {1, 0, 1, 1}},
+    };
+    using S = StatisticSelector;
+    platform::SetClockForTesting(LocalMs(2026, 12, 11));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto prepare = [&] {
+            std::filesystem::remove(StatisticPath());
+            std::filesystem::remove(StatisticPath() + ".damaged");
+            if (!c.file.empty()) TempHome::WriteFile(StatisticPath(), c.file);
+            ResetKeptLastStartForTesting();
+        };
+        prepare();
+        const Report separate = Start();
+        const std::string separateFile = TempHome::ReadFile(StatisticPath());
+
+        prepare();
+        FileAccessCount count(home.InstallFolder(), "Statistic.ini");
+        ASSERT_TRUE(count.Watching());
+        const auto v = UpdateStatistics({S::Weekdays, S::Streak, S::DaysApart, S::Game});
+        const auto access = count.Take();
+        ASSERT_EQ(v.size(), 4u);
+        const Report together{v[3], v[2], v[1], v[0]};
+        EXPECT_EQ(together, c.report);
+        EXPECT_EQ(together, separate);
+        EXPECT_EQ(TempHome::ReadFile(StatisticPath()), separateFile);
+        EXPECT_EQ(access.opens, c.file.empty() ? 0 : 1); // a missing file is not opened
+        EXPECT_EQ(access.replaces, 1);
+        EXPECT_EQ(TempHome::ReadFile(StatisticPath() + ".damaged"),
+                  c.file.size() > padding.size() ? c.file : "");
+    }
+}
+
 TEST_F(StatisticsTest, CountersAndOtherSelectors) {
     EXPECT_EQ(UpdateStatistic(StatisticSelector::PortalCount), 1);
     EXPECT_EQ(UpdateStatistic(StatisticSelector::PortalCount), 2);
@@ -212,9 +261,30 @@ TEST(SettingsKeys, UpdateCheckDueAfterUpdTimeAndDisableDays) {
     EXPECT_LT((*days)[0], 7);
     EXPECT_EQ((*days)[3], 0);
 
-    ASSERT_EQ(SetCacheLimit(), 1);
-    EXPECT_EQ(platform::SettingsStore::Open(kCacheKey, false)->GetDword("CacheLimit"), 1048576u);
     platform::SetClockForTesting(std::nullopt);
+}
+
+// The cache limit goes into the web engine's cache key only where that key
+// exists: a missing key, and its folder, are not created.
+TEST(SettingsKeys, CacheLimitIsWrittenOnlyIntoAnExistingKey) {
+    for (bool exists : {true, false}) {
+        SCOPED_TRACE(exists ? "key exists" : "no key");
+        TempHome home;
+        const std::string key = platform::SettingsStore::Folder() + "/CacheContent.key";
+        if (exists) {
+            std::filesystem::create_directories(platform::SettingsStore::Folder());
+            TempHome::WriteFile(key, "[Values]\r\nOther=dword:5\r\n");
+        }
+        EXPECT_EQ(SetCacheLimit(), exists ? 1 : 0);
+        EXPECT_EQ(std::filesystem::exists(key), exists);
+        EXPECT_EQ(std::filesystem::exists(platform::SettingsStore::Folder()), exists);
+        if (exists) {
+            auto store = platform::SettingsStore::Open(kCacheKey, false);
+            ASSERT_TRUE(store);
+            EXPECT_EQ(store->GetDword("CacheLimit"), 1048576u);
+            EXPECT_EQ(store->GetDword("Other"), 5u);
+        }
+    }
 }
 
 } // namespace

@@ -216,7 +216,8 @@ struct SwapFiles {
 
 TEST(SwapProgramFile, NewFileTakesThePlaceAndTheOldIsKept) {
     TempHome home;
-    SwapFiles f(home.Root());
+    fs::create_directories(home.InstallFolder());
+    SwapFiles f(home.InstallFolder());
     ASSERT_TRUE(SwapProgramFile(f.current, f.fresh, f.old));
     EXPECT_EQ(TempHome::ReadFile(f.current), "new program");
     EXPECT_EQ(fs::status(f.current).permissions() & fs::perms::all, fs::perms(0755));
@@ -273,8 +274,43 @@ private:
     ChildProcess m_holder;
 };
 
+// The program and the update's files of one folder; the launcher clears update
+// leftovers only in its install folder, elsewhere they belong to the user.
+TEST(UpdateLeftovers, ClearedOnlyBesideTheInstalledProgram) {
+    struct Case {
+        const char* name;
+        const char* folder; // below the temporary home
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"install folder", "/data/6182/GameLogin", true},
+        {"download folder", "/home/Downloads", false},
+        {"below the install folder", "/data/6182/GameLogin/sub", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const std::string folder = home.Root() + c.folder;
+        fs::create_directories(folder);
+        TempHome::WriteFile(folder + "/quillet3", "the program");
+        TempHome::WriteFile(folder + "/NewOrvn.exe", "a file of that name");
+        TempHome::WriteFile(folder + "/OldOrvn.exe", "another file of that name");
+        platform::SetProgramPathForTesting(folder + "/quillet3");
+        RemoveUpdateLeftovers();
+        platform::SetProgramPathForTesting("");
+        EXPECT_EQ(fs::exists(folder + "/NewOrvn.exe"), !c.cleared);
+        EXPECT_EQ(fs::exists(folder + "/OldOrvn.exe"), !c.cleared);
+        EXPECT_TRUE(fs::exists(folder + "/quillet3"));
+    }
+}
+
 TEST_F(UpdateCheckTest, WhileAnotherProcessUpdatesNothingOfItsIsTouched) {
-    const std::string folder = home.Root() + "/prog";
+    // The installed program, where update leftovers are cleared at start.
+    const std::string folder = home.InstallFolder();
+    fs::create_directories(folder);
+    program = folder + "/quillet3";
+    TempHome::WriteFile(program, "the running program");
+    platform::SetProgramPathForTesting(program);
     TempHome::WriteFile(folder + "/NewOrvn.exe", "half of another process's download");
     TempHome::WriteFile(folder + "/OldOrvn.exe", "the program it replaces");
     RawHttpServer server(Answer("200 OK", "a new program"));
@@ -283,7 +319,7 @@ TEST_F(UpdateCheckTest, WhileAnotherProcessUpdatesNothingOfItsIsTouched) {
         ASSERT_TRUE(other.Holds());
         RemoveUpdateLeftovers();
         const std::string address = "http://127.0.0.1:" + std::to_string(server.Port()) + "/NewOrvn.exe";
-        EXPECT_FALSE(ReplaceProgram(address, LocalVersionKey(kDigest, "3.0.0.1")));
+        EXPECT_EQ(ReplaceProgram(address, LocalVersionKey(kDigest, "3.0.0.1")), ReplaceOutcome::NoDownload);
         EXPECT_TRUE(server.Requests().empty());
         EXPECT_EQ(TempHome::ReadFile(folder + "/NewOrvn.exe"), "half of another process's download");
         EXPECT_EQ(TempHome::ReadFile(folder + "/OldOrvn.exe"), "the program it replaces");

@@ -173,22 +173,23 @@ TEST_F(PrgsDlgTest, ReplaceProgramSwapsOnlyTheFileItsKeyNames) {
     const std::string key = LocalVersionKey(md5, "3.0.0.1");
     const std::string program = home.Root() + "/quillet3", old = home.Root() + "/OldOrvn.exe";
 
+    using R = ReplaceOutcome;
     struct Case {
         const char* name;
         std::string answer;
         std::string key;
         bool refusedAddress;
-        bool swapped;
+        ReplaceOutcome outcome; // Refused: the whole file arrived, and was not put in place
     };
     const Case cases[] = {
-        {"the published file", Answer("200 OK", body), key, false, true},
+        {"the published file", Answer("200 OK", body), key, false, R::Replaced},
         {"key of another file", Answer("200 OK", body), LocalVersionKey(std::string(32, 'e'), "3.0.0.1"),
-         false, false},
-        {"no key", Answer("200 OK", body), "", false, false},
+         false, R::Refused},
+        {"no key", Answer("200 OK", body), "", false, R::Refused},
         {"500 with an error page", Answer("500 Internal Server Error", "<html>error</html>"), key, false,
-         false},
-        {"short body", Answer("200 OK", body.substr(0, 2000), 3000), key, false, false},
-        {"refused address", Answer("200 OK", body), key, true, false},
+         R::NoDownload},
+        {"short body", Answer("200 OK", body.substr(0, 2000), 3000), key, false, R::NoDownload},
+        {"refused address", Answer("200 OK", body), key, true, R::NoDownload},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,10 +200,11 @@ TEST_F(PrgsDlgTest, ReplaceProgramSwapsOnlyTheFileItsKeyNames) {
         RawHttpServer server(c.answer);
         const std::string address =
             c.refusedAddress ? "http://elsewhere.example/6182yx.com/x" : Address(server.Port());
-        EXPECT_EQ(ReplaceProgram(address, c.key), c.swapped);
-        EXPECT_EQ(TempHome::ReadFile(program), c.swapped ? body : "old program");
+        EXPECT_EQ(ReplaceProgram(address, c.key), c.outcome);
+        const bool swapped = c.outcome == R::Replaced;
+        EXPECT_EQ(TempHome::ReadFile(program), swapped ? body : "old program");
         EXPECT_EQ(fs::status(program).permissions() & fs::perms::all, fs::perms(0755));
-        EXPECT_EQ(fs::exists(old), c.swapped);
+        EXPECT_EQ(fs::exists(old), swapped);
         EXPECT_FALSE(fs::exists(path)); // the download never stays behind
     }
     platform::SetProgramPathForTesting("");
