@@ -6,6 +6,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QShowEvent>
 
 namespace {
 // Size of a button whose strip is missing.
@@ -17,7 +18,11 @@ QString VisibleLine(QString line) {
 }
 } // namespace
 
-CMessageBox::CMessageBox(QWidget* parent) : CDlgEx(parent) {}
+CMessageBox::CMessageBox(QWidget* parent) : CDlgEx(parent) {
+    // A box holds up the launcher until it is answered: it must never lie below
+    // another of the launcher's windows (a login page of another process, say).
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
 
 CMessageBox::~CMessageBox() = default;
 
@@ -71,6 +76,13 @@ bool CMessageBox::OnInitDialog() {
         m_btnCancel = MakeButton(kSecondButtonId, m_hbmCancel, g.second,
                                  m_nType == 4 ? QStringLiteral("否") : QStringLiteral("取消"));
     return true;
+}
+
+void CMessageBox::showEvent(QShowEvent* event) {
+    CDlgEx::showEvent(event);
+    // It takes the keyboard, whichever window had it.
+    raise();
+    activateWindow();
 }
 
 void CMessageBox::OnOK() {}

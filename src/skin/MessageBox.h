@@ -9,8 +9,9 @@ class QWidget;
 
 // The launcher's message box: a skinned dialog titled "6182Orvane" that sizes
 // itself to its message (lines left-aligned, centred as a block) and shows "是"/"否"
-// (type 4), "确定"/"取消" (type 1) or one "确定" (any other type). Enter and Esc
-// do nothing; closing the box gives IDCANCEL.
+// (type 4), "确定"/"取消" (type 1) or one "确定" (any other type). It stays above
+// every other window and takes the focus when it shows. Enter and Esc do nothing;
+// closing the box gives IDCANCEL.
 class CMessageBox : public CDlgEx {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     void PaintContent(QPainter& painter) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     CBtnEx* MakeButton(int id, const QImage& strip, const QRect& rect, const QString& label);
