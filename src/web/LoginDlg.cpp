@@ -13,6 +13,7 @@
 #include "web/WebLog.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QApplication>
 #include <QDialog>
@@ -43,6 +44,14 @@ constexpr int kReloadMs = 3000;
 
 QString ToQString(std::u16string_view text) {
     return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+// The address when it is a web address with a host; nullopt for anything else.
+std::optional<QUrl> WebAddress(std::u16string_view text) {
+    if (!IsOpenableAddress(text)) return std::nullopt;
+    QUrl url(ToQString(text));
+    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
+    return url;
 }
 
 } // namespace
@@ -126,6 +135,13 @@ void CLoginDlg::RunCommand(const std::u16string& address) {
 
 void CLoginDlg::LoadGame(std::u16string_view address) {
     const LoadGameArgs args = ParseLoadGame(address);
+    if (!LoadGameOpensGame(address) || !WebAddress(args.gameAddress)) {
+        // No game opens at a local file, a script or no address at all: nothing
+        // is handed over, and the page stays for another try.
+        qCWarning(lcWeb) << "login refused: no web address to open the game at:"
+                         << ToQString(args.gameAddress);
+        return;
+    }
     const std::optional<std::u16string> text = DecodeLoginText(args.loginText);
     if (!text) {
         qCWarning(lcWeb) << "login text of" << args.loginText.size() << "characters is too long; refused";
@@ -159,12 +175,12 @@ void CLoginDlg::Minimize() {
 
 void CLoginDlg::OpenUrls(std::u16string_view address) {
     const std::u16string target = OpenUrlsTarget(address);
-    const QUrl url(ToQString(target));
-    if (!IsOpenableAddress(target) || !url.isValid() || url.host().isEmpty()) {
+    const std::optional<QUrl> url = WebAddress(target);
+    if (!url) {
         qCDebug(lcWeb) << "openurls refused:" << ToQString(target);
         return;
     }
-    platform::OpenAddress(url.toString(QUrl::FullyEncoded).toStdString());
+    platform::OpenAddress(url->toString(QUrl::FullyEncoded).toStdString());
 }
 
 void CLoginDlg::EndOwner(DlgResult result) {

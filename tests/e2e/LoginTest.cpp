@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QWindow>
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <regex>
 
 namespace {
 
@@ -344,6 +346,26 @@ TEST_F(LoginTest, MinimizeInALaterTabEndsTheLogin) {
         Capture("DISPLAY=" + desktop->Display() + " xprop -id " + std::to_string(main.Id()) + " WM_STATE")
             .find("Iconic"),
         std::string::npos);
+}
+
+TEST_F(LoginTest, LoginWithAGameAddressOffTheWebIsRefusedAndThePageStays) {
+    server.Serve(
+        "/yxorvn/wd",
+        LoginPage("-", {"app://loadgame/电信1区-玩家|file:///etc/passwd", "app://loadgame/a-b|file:///",
+                        // <script>alert(1)</script>
+                        "app://loadgame/a-b|data:text/html;base64,PHNjcmlwdD5hbGVydCgxKTwvc2NyaXB0Pg==",
+                        "app://loadgame/a-b|javascript:alert(1)", "app://loadgame/a-b", "app://exitgame"}));
+    StandInMainWindow main(true);
+    ASSERT_TRUE(main.Listening());
+    auto tab = StartTab(main.Id(), 1);
+    // Each login was refused before the hand-off; the page took the next command.
+    ASSERT_TRUE(WaitFor([&] { return !tab->Running(); }, 40s)) << Log();
+    EXPECT_EQ(tab->Wait(0ms), 0);
+    EXPECT_TRUE(main.Received(WM_COPYDATA).empty()) << Log();
+    EXPECT_TRUE(main.Received(UM_GAMEWND).empty());
+    EXPECT_TRUE(WaitFor([&] { return !main.Received(WM_SYSCOMMAND).empty(); }, 5s));
+    ASSERT_EQ(main.Received(WM_SYSCOMMAND).size(), 1u); // from exitgame
+    EXPECT_TRUE(IsCloseRequest(main.Received(WM_SYSCOMMAND)[0]));
 }
 
 } // namespace

@@ -125,6 +125,28 @@ TEST(PageCommand, RefusalNamesAccountThenServerShortenedAfterTheMark) {
               U("账号 玩家 已在 一区二区 登录，同一账号不能在一服重复登录"));
 }
 
+TEST(PageCommand, LoadGameOpensAGameOnlyAtAWebAddress) {
+    struct Case {
+        const char* address;
+        bool opens;
+    } cases[] = {
+        {"app://loadgame/电信1区-玩家|http://g/game.htm?server=1|2", true},
+        {"app://loadgame/a-b|HTTPS://g/", true},
+        {"app://loadgame/a-b|file:///etc/passwd", false},
+        {"app://loadgame/a-b|file:///", false},
+        {"app://loadgame/a-b|data:text/html,<script>alert(1)</script>", false},
+        {"app://loadgame/a-b|javascript:alert(1)", false},
+        {"app://loadgame/a-b|about:blank", false},
+        {"app://loadgame/a-b| http://g/", false},
+        {"app://loadgame/a-b|http://", false},
+        {"app://loadgame/a-b|", false},               // an empty address
+        {"app://loadgame/a-b-http://g/", false},      // no bar: no address at all
+        {"app://loadgame|http://g/|http://g/", true}, // the bar before position 15 is not read
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LoadGameOpensGame(U(c.address)), c.opens) << c.address;
+}
+
 TEST(PageCommand, OpenUrlsOpensOnlyWebAddresses) {
     struct Case {
         const char* address;
