@@ -13,6 +13,7 @@
 #include "web/WebLog.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include <QApplication>
@@ -52,6 +53,11 @@ std::optional<QUrl> WebAddress(std::u16string_view text) {
     QUrl url(ToQString(text));
     if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
     return url;
+}
+
+std::chrono::milliseconds SteadyNow() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
 }
 
 } // namespace
@@ -178,6 +184,11 @@ void CLoginDlg::OpenUrls(std::u16string_view address) {
     const std::optional<QUrl> url = WebAddress(target);
     if (!url) {
         qCDebug(lcWeb) << "openurls refused:" << ToQString(target);
+        return;
+    }
+    // A page (or any frame in it) asking again and again starts the browser once a second at most.
+    if (!m_openThrottle.Allow(SteadyNow())) {
+        qCDebug(lcWeb) << "openurls dropped, too soon after the last:" << ToQString(target);
         return;
     }
     platform::OpenAddress(url->toString(QUrl::FullyEncoded).toStdString());

@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QWindow>
 #include <algorithm>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
 
@@ -366,6 +365,35 @@ TEST_F(LoginTest, LoginWithAGameAddressOffTheWebIsRefusedAndThePageStays) {
     EXPECT_TRUE(WaitFor([&] { return !main.Received(WM_SYSCOMMAND).empty(); }, 5s));
     ASSERT_EQ(main.Received(WM_SYSCOMMAND).size(), 1u); // from exitgame
     EXPECT_TRUE(IsCloseRequest(main.Received(WM_SYSCOMMAND)[0]));
+}
+
+TEST_F(LoginTest, OpenUrlsOpensOneAddressASecond) {
+    // Forty addresses as fast as the page can ask; then exitgame names how long that took.
+    server.Serve("/yxorvn/wd", R"(<!DOCTYPE html><html><body style="background:#ff00ff">
+<div style="position:absolute;left:560px;top:200px;width:360px;height:300px;background:#f0f0e8"></div>
+<script>
+window.addEventListener('load', function () {
+  setTimeout(function () {
+    var start = Date.now(), n = 0;
+    (function next() {
+      if (n < 40) { location.href = 'app://openurls/|http://127.0.0.1:1/news?n=' + n++; setTimeout(next, 20); return; }
+      location.href = 'app://exitgame/' + (Date.now() - start);
+    })();
+  }, 500);
+});
+</script></body></html>)");
+    StandInMainWindow main(true);
+    auto tab = StartTab(main.Id(), 0);
+    ASSERT_TRUE(WaitFor([&] { return !tab->Running(); }, 60s)) << Log();
+    std::smatch took;
+    const std::string log = Log();
+    ASSERT_TRUE(std::regex_search(log, took, std::regex(R"(app://exitgame/(\d+))"))) << log;
+    const int seconds = std::stoi(took[1]) / 1000;
+    const std::string opened = home->Opened();
+    const auto count = std::count(opened.begin(), opened.end(), '\n');
+    EXPECT_GE(count, 1) << opened;
+    EXPECT_LE(count, seconds + 1) << "in " << took[1] << " ms:\n" << opened;
+    EXPECT_EQ(opened.substr(0, opened.find('\n')), "http://127.0.0.1:1/news?n=0");
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 // The login page's commands read from the address text, and the login text.
 #include "web/PageCommand.h"
 #include "web/AddressText.h"
+#include "web/OpenUrlsThrottle.h"
 #include "web/PictureRegion.h"
 #include "web/WebProfile.h"
 
 #include <QUrl>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -194,6 +197,33 @@ TEST(PageCommand, SignInAddressesAndTheirTitles) {
     for (const auto& c : cases) {
         EXPECT_EQ(SignInAddressService(U(c.address), host), c.service) << c.address;
         EXPECT_EQ(SignInTitle(U(c.address)), U(c.title)) << c.address;
+    }
+}
+
+// Requests of one page, in milliseconds of a steady clock, and which of them open.
+TEST(OpenUrlsThrottle, OneAddressASecondTheRestDropped) {
+    struct Case {
+        const char* what;
+        std::vector<int> at;
+        std::vector<bool> opens;
+    } cases[] = {
+        {"a burst opens its first", {0, 1, 50, 999}, {true, false, false, false}},
+        {"a second later the next opens", {0, 999, 1000, 1999, 2000}, {true, false, true, false, true}},
+        {"dropped requests do not push the next one away", {0, 600, 900, 1000}, {true, false, false, true}},
+        {"calm requests all open", {5000, 7000, 8000}, {true, true, true}},
+        {"twenty a second for three seconds", {}, {}},
+    };
+    for (auto c : cases) {
+        if (c.at.empty()) { // 20 requests a second for 3 s open 3 addresses
+            for (int ms = 0; ms < 3000; ms += 50) {
+                c.at.push_back(ms);
+                c.opens.push_back(ms % 1000 == 0);
+            }
+        }
+        OpenUrlsThrottle throttle;
+        for (std::size_t i = 0; i < c.at.size(); ++i)
+            EXPECT_EQ(throttle.Allow(std::chrono::milliseconds(c.at[i])), c.opens[i])
+                << c.what << ", request at " << c.at[i] << " ms";
     }
 }
 
