@@ -2,6 +2,7 @@
 #include "web/PageCommand.h"
 #include "web/AddressText.h"
 #include "web/OpenUrlsThrottle.h"
+#include "web/PageDialogLimit.h"
 #include "web/PictureRegion.h"
 #include "web/WebProfile.h"
 
@@ -224,6 +225,40 @@ TEST(OpenUrlsThrottle, OneAddressASecondTheRestDropped) {
         for (std::size_t i = 0; i < c.at.size(); ++i)
             EXPECT_EQ(throttle.Allow(std::chrono::milliseconds(c.at[i])), c.opens[i])
                 << c.what << ", request at " << c.at[i] << " ms";
+    }
+}
+
+// Boxes one page asks for, in milliseconds of a steady clock (a negative time: the
+// page loads anew), and which of them are shown.
+TEST(PageDialogLimit, ThreeBoxesInTenSecondsSilenceThePage) {
+    struct Case {
+        const char* what;
+        std::vector<int> at;
+        std::vector<bool> shown;
+    } cases[] = {
+        {"three in a row, then no more",
+         {0, 100, 200, 300, 20000, 90000},
+         {true, true, true, false, false, false}},
+        {"three spread over ten seconds or more",
+         {0, 5000, 10000, 15000, 20000},
+         {true, true, true, true, true}},
+        {"the fourth within ten seconds of the first two", {0, 4000, 9000, 9999}, {true, true, true, false}},
+        {"the fourth ten seconds after the first", {0, 4000, 9000, 10000}, {true, true, true, true}},
+        {"a new load starts the count again",
+         {0, 1, 2, 3, -1, 4, 5, 6, 7},
+         {true, true, true, false, true, true, true, true, false}},
+    };
+    for (const auto& c : cases) {
+        PageDialogLimit limit;
+        for (std::size_t i = 0; i < c.at.size(); ++i) {
+            if (c.at[i] < 0) {
+                limit.Reset();
+                EXPECT_FALSE(limit.Silenced()) << c.what;
+                continue;
+            }
+            EXPECT_EQ(limit.Allow(std::chrono::milliseconds(c.at[i])), c.shown[i])
+                << c.what << ", box " << i << " at " << c.at[i] << " ms";
+        }
     }
 }
 

@@ -103,6 +103,28 @@ TEST(MessageBoxLayout, SizesTheBoxToItsText) {
     EXPECT_EQ(two.lineStep, 15);
 }
 
+// A text field (for a page's prompt) goes 8 pixels under the message and 8 above
+// the buttons, 30 from the sides, in a box at least 300 pixels wide.
+TEST(MessageBoxLayout, TextFieldBetweenMessageAndButtons) {
+    const struct {
+        QSize text;
+        int lines;
+        QSize box;
+        QRect input, first;
+    } cases[] = {
+        {{120, 12}, 1, {300, 158}, QRect(30, 75, 240, 22), QRect(83, 105, 57, 23)},
+        {{400, 24}, 2, {460, 173}, QRect(30, 90, 400, 22), QRect(163, 120, 57, 23)},
+    };
+    for (const auto& c : cases) {
+        const MessageBoxGeometry g = LayoutMessageBox(c.text, c.lines, {57, 23}, 1, 22);
+        EXPECT_EQ(g.box, c.box) << c.text.width();
+        EXPECT_EQ(g.input, c.input) << c.text.width();
+        EXPECT_EQ(g.first, c.first) << c.text.width();
+        EXPECT_EQ(g.firstLine, QPoint((c.box.width() - c.text.width()) / 2, 55));
+    }
+    EXPECT_TRUE(LayoutMessageBox({120, 12}, 1, {57, 23}, 1).input.isNull());
+}
+
 TEST(MessageBoxLayout, LinesSplitAtLineFeedsOnly) {
     EXPECT_EQ(SplitMessageLines("第一行\r\n第二行"), (QStringList{"第一行\r", "第二行"}));
     EXPECT_EQ(CountMessageLines("第一行\r\n第二行"), 2);
