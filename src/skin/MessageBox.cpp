@@ -5,11 +5,15 @@
 #include "skin/SkinImage.h"
 
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPainter>
+#include <QShowEvent>
 
 namespace {
 // Size of a button whose strip is missing.
 constexpr QSize kFallbackButton(57, 23);
+// Height of the text field.
+constexpr int kInputHeight = 22;
 
 QString VisibleLine(QString line) {
     if (line.endsWith(u'\r')) line.chop(1);
@@ -17,7 +21,11 @@ QString VisibleLine(QString line) {
 }
 } // namespace
 
-CMessageBox::CMessageBox(QWidget* parent) : CDlgEx(parent) {}
+CMessageBox::CMessageBox(QWidget* parent) : CDlgEx(parent) {
+    // A box holds up the launcher until it is answered: it must never lie below
+    // another of the launcher's windows (a login page of another process, say).
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
 
 CMessageBox::~CMessageBox() = default;
 
@@ -31,6 +39,23 @@ void CMessageBox::SetContent(int type, const QString& text, const QImage& skin, 
     m_hbmCancel = second;
     m_strTitle = QStringLiteral("6182Orvane");
     m_clrText = Qt::black;
+}
+
+void CMessageBox::SetContent(int type, const QString& text) {
+    SetContent(type, text, LoadSkinImage(131), LoadSkinImage(132), LoadSkinImage(133), LoadSkinImage(133));
+}
+
+void CMessageBox::SetBoxTitle(const QString& title) {
+    m_strTitle = title;
+}
+
+void CMessageBox::SetInput(const QString& text) {
+    m_bInput = true;
+    m_strInput = text;
+}
+
+QString CMessageBox::InputText() const {
+    return m_editInput ? m_editInput->text() : QString();
 }
 
 int CMessageBox::ResultFor(int type, int commandId) {
@@ -62,8 +87,16 @@ bool CMessageBox::OnInitDialog() {
     m_nLines = CountMessageLines(m_strText);
     const QSize text = MeasureMessage(QFontMetrics(font()), m_strText);
     const QSize button = m_hbmOk.isNull() ? kFallbackButton : QSize(m_hbmOk.width() / 4, m_hbmOk.height());
-    const MessageBoxGeometry g = LayoutMessageBox(text, m_nLines, button, m_nType);
+    const MessageBoxGeometry g =
+        LayoutMessageBox(text, m_nLines, button, m_nType, m_bInput ? kInputHeight : 0);
     resize(g.box);
+    if (m_bInput) {
+        m_editInput = new QLineEdit(m_strInput, this);
+        m_editInput->setGeometry(g.input);
+        m_editInput->selectAll();
+        m_editInput->show();
+        m_editInput->setFocus();
+    }
     const bool two = MessageBoxHasTwoButtons(m_nType);
     m_btnOk = MakeButton(kFirstButtonId, m_hbmOk, g.first,
                          m_nType == 4 ? QStringLiteral("是") : QStringLiteral("确定"));
@@ -71,6 +104,13 @@ bool CMessageBox::OnInitDialog() {
         m_btnCancel = MakeButton(kSecondButtonId, m_hbmCancel, g.second,
                                  m_nType == 4 ? QStringLiteral("否") : QStringLiteral("取消"));
     return true;
+}
+
+void CMessageBox::showEvent(QShowEvent* event) {
+    CDlgEx::showEvent(event);
+    // It takes the keyboard, whichever window had it.
+    raise();
+    activateWindow();
 }
 
 void CMessageBox::OnOK() {}
@@ -92,7 +132,6 @@ void CMessageBox::PaintContent(QPainter& p) {
 
 DlgResult AppMessageBox(QWidget* owner, MsgBoxType type, const QString& text) {
     CMessageBox box(owner);
-    box.SetContent(static_cast<int>(type), text, LoadSkinImage(131), LoadSkinImage(132), LoadSkinImage(133),
-                   LoadSkinImage(133));
+    box.SetContent(static_cast<int>(type), text);
     return static_cast<DlgResult>(box.exec());
 }

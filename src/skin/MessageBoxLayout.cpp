@@ -28,15 +28,20 @@ bool MessageBoxHasTwoButtons(int type) {
     return type == 4 || type == 1;
 }
 
-MessageBoxGeometry LayoutMessageBox(QSize text, int lines, QSize button, int type) {
+MessageBoxGeometry LayoutMessageBox(QSize text, int lines, QSize button, int type, int inputHeight) {
     MessageBoxGeometry g;
     const int tw = text.width(), th = text.height(), bw = button.width(), bh = button.height();
     lines = std::max(1, lines);
-    // Text wider than the two buttons gets 30-pixel margins; narrower text sits in a
-    // box two buttons wide, but never closer than 12 pixels to its sides (a text
-    // just under that width would otherwise run into the border).
-    const int cw = tw > 2 * bw + 60 ? tw + 60 : std::max(2 * bw + 60, tw + 24);
-    const int ch = th + bh + 3 * lines + 90;
+    // Text wider than the two buttons and their margins gets 30-pixel margins;
+    // any narrower text is centred in a box of exactly that width.
+    int cw = tw > 2 * bw + 60 ? tw + 60 : 2 * bw + 60;
+    int ch = th + bh + 3 * lines + 90;
+    if (inputHeight > 0) {
+        cw = std::max(cw, kInputBoxMinWidth);
+        ch += inputHeight + 8;
+        // The message ends at 55 + th + 3 * (lines - 1); the field follows 8 pixels below.
+        g.input = QRect(30, 55 + th + 3 * (lines - 1) + 8, cw - 60, inputHeight);
+    }
     g.box = QSize(cw, ch);
     const int top = ch - 30 - bh;
     if (MessageBoxHasTwoButtons(type)) {

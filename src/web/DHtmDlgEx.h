@@ -31,9 +31,9 @@ public:
     // the page wrote it: an address that begins with "app:" (exactly) never
     // navigates; every other one does. True lets the navigation happen.
     virtual bool OnPageNavigate(const QString& address, bool isMainFrame);
-    // Every alert or confirm box a page wants to show. nullopt lets the engine show
-    // its own box (the default); a value means the host dealt with it, and is the
-    // confirm's answer.
+    // Every alert or confirm box a page wants to show. nullopt lets the page show
+    // it in the launcher's skinned page box (the default); a value means the host
+    // dealt with it, and is the confirm's answer.
     virtual std::optional<bool> ShowMessage(PageMessage kind, const QString& text);
 
 protected:

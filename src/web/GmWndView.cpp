@@ -1,19 +1,13 @@
 #include "web/GmWndView.h"
 
 #include "core/RunMode.h"
+#include "web/PageDialogs.h"
 #include "web/StartUrl.h"
 #include "web/WebLog.h"
 #include "web/WebProfile.h"
 
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
-#include <QWindow>
-
-#include <memory>
 
 CGmWndView* g_pGameView = nullptr;
 
@@ -23,38 +17,16 @@ namespace {
 // and a close answers them at once.
 class GamePage : public QWebEnginePage {
 public:
-    explicit GamePage(QObject* parent) : QWebEnginePage(ProcessProfile(), parent) {}
+    explicit GamePage(QObject* parent)
+        : QWebEnginePage(ProcessProfile(), parent), m_boxes(new PageDialogs(this, nullptr, g_hParentWnd)) {}
 
-    void AnswerAtOnce() {
-        m_answerAtOnce = true;
-        if (m_dialog) m_dialog->reject();
-    }
+    void AnswerAtOnce() { m_boxes->AnswerAtOnce(); }
 
 protected:
-    void javaScriptAlert(const QUrl&, const QString& msg) override {
-        if (m_answerAtOnce) return;
-        QMessageBox box(QMessageBox::Warning, kTitle, msg, QMessageBox::Ok);
-        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-        Run(box);
-    }
-    bool javaScriptConfirm(const QUrl&, const QString& msg) override {
-        if (m_answerAtOnce) return true;
-        QMessageBox box(QMessageBox::Question, kTitle, msg, QMessageBox::Ok | QMessageBox::Cancel);
-        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-        box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
-        return Run(box) == QMessageBox::Ok;
-    }
+    void javaScriptAlert(const QUrl&, const QString& msg) override { m_boxes->Alert(msg); }
+    bool javaScriptConfirm(const QUrl&, const QString& msg) override { return m_boxes->Confirm(msg); }
     bool javaScriptPrompt(const QUrl&, const QString& msg, const QString& def, QString* result) override {
-        if (m_answerAtOnce) return false;
-        QInputDialog box;
-        box.setWindowTitle(kTitle);
-        box.setOkButtonText(QStringLiteral("确定"));
-        box.setCancelButtonText(QStringLiteral("取消"));
-        box.setLabelText(msg);
-        box.setTextValue(def);
-        if (Run(box) != QDialog::Accepted) return false;
-        *result = box.textValue();
-        return true;
+        return m_boxes->Prompt(msg, def, result);
     }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                   const QString& source) override {
@@ -62,26 +34,7 @@ protected:
     }
 
 private:
-    static inline const QString kTitle = QStringLiteral("来自网页的消息");
-
-    int Run(QDialog& box) {
-        box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint);
-        if (g_hParentWnd) {
-            box.winId();
-            if (!m_owner) m_owner.reset(QWindow::fromWinId(static_cast<WId>(g_hParentWnd)));
-            if (QWindow* w = box.windowHandle()) w->setTransientParent(m_owner.get());
-        }
-        m_dialog = &box;
-
-        const int r = box.exec();
-        m_dialog = nullptr;
-        return r;
-    }
-
-    bool m_answerAtOnce = false;
-    QPointer<QDialog> m_dialog;
-    std::unique_ptr<QWindow> m_owner;
+    PageDialogs* m_boxes;
 };
 
 } // namespace

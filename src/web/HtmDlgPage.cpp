@@ -3,17 +3,22 @@
 #include "web/DHtmDlgEx.h"
 
 HtmDlgPage::HtmDlgPage(CDHtmDlgEx* dialog, QWebEngineProfile* profile)
-    : QWebEnginePage(profile, dialog), m_dialog(dialog) {}
+    : QWebEnginePage(profile, dialog), m_dialog(dialog), m_boxes(new PageDialogs(this, dialog)) {}
 
 bool HtmDlgPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
     return m_dialog->OnPageNavigate(AddressText(url), isMainFrame);
 }
 
-void HtmDlgPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) {
-    if (!m_dialog->ShowMessage(PageMessage::Alert, msg)) QWebEnginePage::javaScriptAlert(securityOrigin, msg);
+void HtmDlgPage::javaScriptAlert(const QUrl&, const QString& msg) {
+    if (!m_dialog->ShowMessage(PageMessage::Alert, msg)) m_boxes->Alert(msg);
 }
 
-bool HtmDlgPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) {
+bool HtmDlgPage::javaScriptConfirm(const QUrl&, const QString& msg) {
     if (auto answer = m_dialog->ShowMessage(PageMessage::Confirm, msg)) return *answer;
-    return QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+    return m_boxes->Confirm(msg);
+}
+
+bool HtmDlgPage::javaScriptPrompt(const QUrl&, const QString& msg, const QString& defaultValue,
+                                  QString* result) {
+    return m_boxes->Prompt(msg, defaultValue, result);
 }

@@ -13,6 +13,8 @@
 #include "web/WebLog.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 
 #include <QApplication>
 #include <QDialog>
@@ -43,6 +45,19 @@ constexpr int kReloadMs = 3000;
 
 QString ToQString(std::u16string_view text) {
     return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+// The address when it is a web address with a host; nullopt for anything else.
+std::optional<QUrl> WebAddress(std::u16string_view text) {
+    if (!IsOpenableAddress(text)) return std::nullopt;
+    QUrl url(ToQString(text));
+    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
+    return url;
+}
+
+std::chrono::milliseconds SteadyNow() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
 }
 
 } // namespace
@@ -126,6 +141,13 @@ void CLoginDlg::RunCommand(const std::u16string& address) {
 
 void CLoginDlg::LoadGame(std::u16string_view address) {
     const LoadGameArgs args = ParseLoadGame(address);
+    if (!LoadGameOpensGame(address) || !WebAddress(args.gameAddress)) {
+        // No game opens at a local file, a script or no address at all: nothing
+        // is handed over, and the page stays for another try.
+        qCWarning(lcWeb) << "login refused: no web address to open the game at:"
+                         << ToQString(args.gameAddress);
+        return;
+    }
     const std::optional<std::u16string> text = DecodeLoginText(args.loginText);
     if (!text) {
         qCWarning(lcWeb) << "login text of" << args.loginText.size() << "characters is too long; refused";
@@ -159,12 +181,17 @@ void CLoginDlg::Minimize() {
 
 void CLoginDlg::OpenUrls(std::u16string_view address) {
     const std::u16string target = OpenUrlsTarget(address);
-    const QUrl url(ToQString(target));
-    if (!IsOpenableAddress(target) || !url.isValid() || url.host().isEmpty()) {
+    const std::optional<QUrl> url = WebAddress(target);
+    if (!url) {
         qCDebug(lcWeb) << "openurls refused:" << ToQString(target);
         return;
     }
-    platform::OpenAddress(url.toString(QUrl::FullyEncoded).toStdString());
+    // A page (or any frame in it) asking again and again starts the browser once a second at most.
+    if (!m_openThrottle.Allow(SteadyNow())) {
+        qCDebug(lcWeb) << "openurls dropped, too soon after the last:" << ToQString(target);
+        return;
+    }
+    platform::OpenAddress(url->toString(QUrl::FullyEncoded).toStdString());
 }
 
 void CLoginDlg::EndOwner(DlgResult result) {

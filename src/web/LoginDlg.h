@@ -6,6 +6,7 @@
 // they show what lies below and let clicks through.
 #include "skin/DlgResult.h"
 #include "web/DHtmDlgEx.h"
+#include "web/OpenUrlsThrottle.h"
 
 #include <QImage>
 #include <string_view>
@@ -58,4 +59,5 @@ private:
     bool m_bGrabbing = false;
     bool m_bRaisePending = false;
     QImage m_lastPicture;
+    OpenUrlsThrottle m_openThrottle;
 };

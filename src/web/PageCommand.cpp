@@ -167,6 +167,10 @@ LoadGameArgs ParseLoadGame(std::u16string_view address) {
     return args;
 }
 
+bool LoadGameOpensGame(std::u16string_view address) {
+    return IsOpenableAddress(ParseLoadGame(address).gameAddress);
+}
+
 std::u16string OpenUrlsTarget(std::u16string_view address) {
     if (address.size() <= kOpenTargetFrom) return {};
     const std::size_t bar = address.find(u'|', kOpenTargetFrom);

@@ -30,6 +30,10 @@ struct LoadGameArgs {
 };
 // Both parts are empty when there is no "|" at or after position 15.
 LoadGameArgs ParseLoadGame(std::u16string_view address);
+// A loadgame command opens a game only at a web address (IsOpenableAddress): a
+// local file, a data: or javascript: address, an empty one or none at all refuses
+// the login before anything is handed over.
+bool LoadGameOpensGame(std::u16string_view address);
 
 // openurls: what follows the first "|" at or after position 14; empty without one.
 std::u16string OpenUrlsTarget(std::u16string_view address);

@@ -43,6 +43,13 @@ const std::string kClingingPage = R"PAGE(<!DOCTYPE html><html><head><title>stay<
 window.addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'stay'; return 'stay'; });
 </script></body></html>)PAGE";
 
+// A page that asks before it is left (once it has been clicked).
+const std::string kAskingPage = R"PAGE(<!DOCTYPE html><html><head><title>ask</title></head>
+<body style="margin:0;height:100vh;background:#305080">
+<script>
+window.addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'stay'; return 'stay'; });
+</script></body></html>)PAGE";
+
 class GameWindowTest : public DesktopSuite {
 protected:
     void SetUp() override {
@@ -273,6 +280,52 @@ TEST_F(GameWindowTest, ClosingTheTabEndsAtOnceWhateverThePageAsks) {
     EXPECT_EQ(game->Wait(3s), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 1500ms);
     EXPECT_TRUE(host->Running()) << "closing a tab closes only the tab";
+}
+
+TEST_F(GameWindowTest, TheQuestionBeforeLeavingIsTheLaunchersOwnBox) {
+    pages.Serve("/webgame.htm", kAskingPage);
+    const std::string hostId = StartHost();
+    ASSERT_FALSE(hostId.empty());
+    ASSERT_NO_FATAL_FAILURE(StartGameHall(hostId));
+    // The refresh command asks the page, which asks the player.
+    auto ask = [&] {
+        WaitFor(
+            [&] {
+                if (desktop->Windows("^来自网页的消息$").empty()) {
+                    ClickIntoGame();
+                    Send(kKeyDown, 116, 6182);
+                }
+                return desktop->WaitForWindow("^来自网页的消息$", 3s);
+            },
+            20s);
+        std::this_thread::sleep_for(300ms);
+        const auto boxes = desktop->Windows("^来自网页的消息$");
+        return boxes.empty() ? std::string() : boxes.front();
+    };
+    std::string box = ask();
+    ASSERT_FALSE(box.empty()) << "no question before leaving";
+    // The skinned box with its two Chinese lines, two buttons wide (the engine's
+    // English question fills a far wider box).
+    auto g = desktop->WindowGeometry(box);
+    EXPECT_EQ(g.w, 174);
+    std::filesystem::create_directories(std::string(ORVANE_BUILD_DIR) + "/e2e-shots");
+    desktop->Screenshot(std::string(ORVANE_BUILD_DIR) + "/e2e-shots/leave-question.png");
+    // "取消" keeps the page; "确定" lets it go. (A refresh before the page had
+    // been clicked left it without asking.)
+    const int loads = pages.Count("GET /webgame.htm");
+    desktop->Xdo("mousemove " + std::to_string(g.x + g.w / 2 + 10 + 28) + " " +
+                 std::to_string(g.y + g.h - 30 - 11) + " click 1");
+    ASSERT_TRUE(WaitFor([&] { return desktop->Windows("^来自网页的消息$").empty(); }, 5s));
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(pages.Count("GET /webgame.htm"), loads) << "the page was left though the player said no";
+    box = ask();
+    ASSERT_FALSE(box.empty()) << "no question the second time";
+    g = desktop->WindowGeometry(box);
+    desktop->Xdo("mousemove " + std::to_string(g.x + g.w / 2 - 10 - 28) + " " +
+                 std::to_string(g.y + g.h - 30 - 11) + " click 1");
+    EXPECT_TRUE(WaitFor([&] { return pages.Count("GET /webgame.htm") == loads + 1; }, 10s))
+        << "the page was not left";
+    EXPECT_TRUE(host->Running());
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QWindow>
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <regex>
 
 namespace {
 
@@ -344,6 +346,116 @@ TEST_F(LoginTest, MinimizeInALaterTabEndsTheLogin) {
         Capture("DISPLAY=" + desktop->Display() + " xprop -id " + std::to_string(main.Id()) + " WM_STATE")
             .find("Iconic"),
         std::string::npos);
+}
+
+TEST_F(LoginTest, LoginWithAGameAddressOffTheWebIsRefusedAndThePageStays) {
+    server.Serve(
+        "/yxorvn/wd",
+        LoginPage("-", {"app://loadgame/电信1区-玩家|file:///etc/passwd", "app://loadgame/a-b|file:///",
+                        // <script>alert(1)</script>
+                        "app://loadgame/a-b|data:text/html;base64,PHNjcmlwdD5hbGVydCgxKTwvc2NyaXB0Pg==",
+                        "app://loadgame/a-b|javascript:alert(1)", "app://loadgame/a-b", "app://exitgame"}));
+    StandInMainWindow main(true);
+    ASSERT_TRUE(main.Listening());
+    auto tab = StartTab(main.Id(), 1);
+    // Each login was refused before the hand-off; the page took the next command.
+    ASSERT_TRUE(WaitFor([&] { return !tab->Running(); }, 40s)) << Log();
+    EXPECT_EQ(tab->Wait(0ms), 0);
+    EXPECT_TRUE(main.Received(WM_COPYDATA).empty()) << Log();
+    EXPECT_TRUE(main.Received(UM_GAMEWND).empty());
+    EXPECT_TRUE(WaitFor([&] { return !main.Received(WM_SYSCOMMAND).empty(); }, 5s));
+    ASSERT_EQ(main.Received(WM_SYSCOMMAND).size(), 1u); // from exitgame
+    EXPECT_TRUE(IsCloseRequest(main.Received(WM_SYSCOMMAND)[0]));
+}
+
+TEST_F(LoginTest, OpenUrlsOpensOneAddressASecond) {
+    // Forty addresses as fast as the page can ask; then exitgame names how long that took.
+    server.Serve("/yxorvn/wd", R"(<!DOCTYPE html><html><body style="background:#ff00ff">
+<div style="position:absolute;left:560px;top:200px;width:360px;height:300px;background:#f0f0e8"></div>
+<script>
+window.addEventListener('load', function () {
+  setTimeout(function () {
+    var start = Date.now(), n = 0;
+    (function next() {
+      if (n < 40) { location.href = 'app://openurls/|http://127.0.0.1:1/news?n=' + n++; setTimeout(next, 20); return; }
+      location.href = 'app://exitgame/' + (Date.now() - start);
+    })();
+  }, 500);
+});
+</script></body></html>)");
+    StandInMainWindow main(true);
+    auto tab = StartTab(main.Id(), 0);
+    ASSERT_TRUE(WaitFor([&] { return !tab->Running(); }, 60s)) << Log();
+    std::smatch took;
+    const std::string log = Log();
+    ASSERT_TRUE(std::regex_search(log, took, std::regex(R"(app://exitgame/(\d+))"))) << log;
+    const int seconds = std::stoi(took[1]) / 1000;
+    const std::string opened = home->Opened();
+    const auto count = std::count(opened.begin(), opened.end(), '\n');
+    EXPECT_GE(count, 1) << opened;
+    EXPECT_LE(count, seconds + 1) << "in " << took[1] << " ms:\n" << opened;
+    EXPECT_EQ(opened.substr(0, opened.find('\n')), "http://127.0.0.1:1/news?n=0");
+}
+
+TEST_F(LoginTest, PageBoxesAreTheLaunchersOwnAndAFloodIsAnsweredUnseen) {
+    // Three boxes for the player, then twenty alerts, a confirm and a prompt the
+    // page floods; exitgame carries the answers.
+    server.Serve("/yxorvn/wd", R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head>
+<body style="margin:0;background:#ff00ff;width:1483px;height:759px;overflow:hidden">
+<div style="position:absolute;left:560px;top:200px;width:360px;height:300px;background:#f0f0e8"></div>
+<script>
+window.addEventListener('load', function () {
+  setTimeout(function () {
+    var r = [];
+    r.push(confirm('要继续吗？'));
+    r.push(prompt('你的名字', '默认'));
+    alert('提醒');
+    for (var i = 0; i < 20; ++i) alert('又一个 ' + i);
+    r.push(confirm('还要吗？'));
+    r.push(prompt('再问一次', 'x'));
+    location.href = 'app://exitgame/' + encodeURIComponent(JSON.stringify(r));
+  }, 500);
+});
+</script></body></html>)");
+    StandInMainWindow main(true);
+    auto tab = StartTab(main.Id(), 1);
+    std::string last;
+    // The next box of the page (another window than the last), where it lies.
+    auto nextBox = [&](Desktop::Geometry& g) {
+        std::string id;
+        WaitFor(
+            [&] {
+                for (const auto& w : desktop->Windows("^来自网页的消息$"))
+                    if (w != last) id = w;
+                return !id.empty();
+            },
+            30s);
+        if (id.empty()) return false;
+        std::this_thread::sleep_for(300ms);
+        g = desktop->WindowGeometry(id);
+        last = id;
+        return true;
+    };
+    auto click = [&](int x, int y) {
+        desktop->Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 1");
+    };
+    Desktop::Geometry g;
+    ASSERT_TRUE(nextBox(g)) << "no confirm box of the launcher's\n" << Log();
+    EXPECT_EQ(g.w, 174); // the skinned box, "确定" and "取消"
+    click(g.x + g.w / 2 - 10 - 28, g.y + g.h - 30 - 11);
+    ASSERT_TRUE(nextBox(g)) << "no prompt box";
+    // The prompt's text field under its message, the default text chosen: typing replaces it.
+    EXPECT_EQ(g.w, 300);
+    desktop->Xdo("type --delay 50 abc");
+    std::this_thread::sleep_for(300ms);
+    std::filesystem::create_directories(std::string(ORVANE_BUILD_DIR) + "/e2e-shots");
+    desktop->Screenshot(std::string(ORVANE_BUILD_DIR) + "/e2e-shots/page-prompt.png");
+    click(g.x + g.w / 2 - 10 - 28, g.y + g.h - 30 - 11);
+    ASSERT_TRUE(nextBox(g)) << "no alert box";
+    click(g.x + g.w / 2, g.y + g.h - 30 - 11);
+    // The rest were answered without a box: the page went on to exitgame.
+    ASSERT_TRUE(WaitFor([&] { return !tab->Running(); }, 30s)) << Log();
+    EXPECT_NE(Log().find("app://exitgame/%5Btrue%2C%22abc%22%2Cfalse%2Cnull%5D"), std::string::npos) << Log();
 }
 
 } // namespace

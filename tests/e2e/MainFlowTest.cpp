@@ -188,6 +188,77 @@ TEST_F(MainFlowTest, ClosingTheOnlyTabAsksAndEndsEverything) {
     EXPECT_TRUE(LauncherProbe::WaitFor([&] { return probe.Launchers(program).empty(); }, 10s));
 }
 
+TEST_F(MainFlowTest, QuestionsOfTheMainWindowComeAboveAFurtherTabsLoginPageWithTheFocus) {
+    Start();
+    ASSERT_TRUE(LoginAndWait("电信1区-甲", 1));
+    AddAccountInNewTab();
+    // The further tab's login page (and its background) over the main window.
+    auto loginWindows = [&] {
+        std::vector<std::string> out;
+        for (auto& id : desktop.Windows("^6182Orvane$")) {
+            auto g = probe.AbsoluteGeometry(id);
+            if (g.w == 1483 && g.h == 759) out.push_back(id);
+        }
+        return out;
+    };
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return loginWindows().size() == 2; }, 30s));
+    std::this_thread::sleep_for(2s);
+    // Bottom to top, as the window manager stacks its clients.
+    auto stacking = [&] {
+        std::vector<unsigned long> ids;
+        const std::string text = probe.X("xprop -root _NET_CLIENT_LIST_STACKING");
+        const std::regex hex("0x[0-9a-f]+");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), hex); it != std::sregex_iterator();
+             ++it)
+            ids.push_back(std::stoul(it->str(), nullptr, 16));
+        return ids;
+    };
+    auto level = [&](const std::string& id) {
+        const auto ids = stacking();
+        const auto at = std::find(ids.begin(), ids.end(), std::stoul(id));
+        return at == ids.end() ? -1 : static_cast<int>(at - ids.begin());
+    };
+    auto active = [&] {
+        std::smatch m;
+        const std::string text = probe.X("xprop -root _NET_ACTIVE_WINDOW");
+        return std::regex_search(text, m, std::regex("0x[0-9a-f]+")) ? std::stoul(m.str(), nullptr, 16) : 0ul;
+    };
+    auto aboveTheLoginPage = [&](const std::string& box) {
+        const int boxLevel = level(box);
+        for (auto& id : loginWindows())
+            if (level(id) < 0 || boxLevel <= level(id)) return false;
+        return true;
+    };
+
+    // The player was at the login page (its account field), then clicks the first
+    // tab's close glyph (above the login background): the only game tab asks
+    // whether the launcher is to close.
+    auto page = probe.AbsoluteGeometry(loginWindows().front());
+    probe.Click(page.x + 760, page.y + 355);
+    std::this_thread::sleep_for(500ms);
+    auto g = probe.AbsoluteGeometry(main);
+    probe.Click(g.x + 296 + 6, g.y + 9);
+    std::string box = probe.WaitForMessageBox(10s);
+    ASSERT_FALSE(box.empty()) << "no close question";
+    EXPECT_TRUE(LauncherProbe::WaitFor([&] { return aboveTheLoginPage(box); }, 5s))
+        << "the question lies below the login page";
+    EXPECT_TRUE(LauncherProbe::WaitFor([&] { return active() == std::stoul(box); }, 5s))
+        << "the question does not have the focus";
+    // A click on the main window, which the window manager raises with the windows
+    // it owns, leaves the question on top with the focus.
+    probe.Click(g.x + 700, g.y + 15);
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(
+        LauncherProbe::WaitFor([&] { return aboveTheLoginPage(box) && active() == std::stoul(box); }, 5s))
+        << "a click on the main window put the question below the login page";
+    Shot("question-above-login-page.png");
+    // It takes its answer: "否" keeps everything.
+    probe.Answer(box, false);
+    EXPECT_TRUE(LauncherProbe::WaitFor([&] { return probe.MessageBox().empty(); }, 5s));
+    EXPECT_TRUE(launcher->Running());
+    EXPECT_EQ(loginWindows().size(), 2u);
+}
+
 TEST_F(MainFlowTest, KillingTheMainProcessEndsItsGamesAndKillingATabRemovesIt) {
     Start();
     ASSERT_TRUE(LoginAndWait("电信1区-甲", 1));

@@ -1,11 +1,15 @@
 // The login page's commands read from the address text, and the login text.
 #include "web/PageCommand.h"
 #include "web/AddressText.h"
+#include "web/OpenUrlsThrottle.h"
+#include "web/PageDialogLimit.h"
 #include "web/PictureRegion.h"
 #include "web/WebProfile.h"
 
 #include <QUrl>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -125,6 +129,28 @@ TEST(PageCommand, RefusalNamesAccountThenServerShortenedAfterTheMark) {
               U("账号 玩家 已在 一区二区 登录，同一账号不能在一服重复登录"));
 }
 
+TEST(PageCommand, LoadGameOpensAGameOnlyAtAWebAddress) {
+    struct Case {
+        const char* address;
+        bool opens;
+    } cases[] = {
+        {"app://loadgame/电信1区-玩家|http://g/game.htm?server=1|2", true},
+        {"app://loadgame/a-b|HTTPS://g/", true},
+        {"app://loadgame/a-b|file:///etc/passwd", false},
+        {"app://loadgame/a-b|file:///", false},
+        {"app://loadgame/a-b|data:text/html,<script>alert(1)</script>", false},
+        {"app://loadgame/a-b|javascript:alert(1)", false},
+        {"app://loadgame/a-b|about:blank", false},
+        {"app://loadgame/a-b| http://g/", false},
+        {"app://loadgame/a-b|http://", false},
+        {"app://loadgame/a-b|", false},               // an empty address
+        {"app://loadgame/a-b-http://g/", false},      // no bar: no address at all
+        {"app://loadgame|http://g/|http://g/", true}, // the bar before position 15 is not read
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LoadGameOpensGame(U(c.address)), c.opens) << c.address;
+}
+
 TEST(PageCommand, OpenUrlsOpensOnlyWebAddresses) {
     struct Case {
         const char* address;
@@ -172,6 +198,67 @@ TEST(PageCommand, SignInAddressesAndTheirTitles) {
     for (const auto& c : cases) {
         EXPECT_EQ(SignInAddressService(U(c.address), host), c.service) << c.address;
         EXPECT_EQ(SignInTitle(U(c.address)), U(c.title)) << c.address;
+    }
+}
+
+// Requests of one page, in milliseconds of a steady clock, and which of them open.
+TEST(OpenUrlsThrottle, OneAddressASecondTheRestDropped) {
+    struct Case {
+        const char* what;
+        std::vector<int> at;
+        std::vector<bool> opens;
+    } cases[] = {
+        {"a burst opens its first", {0, 1, 50, 999}, {true, false, false, false}},
+        {"a second later the next opens", {0, 999, 1000, 1999, 2000}, {true, false, true, false, true}},
+        {"dropped requests do not push the next one away", {0, 600, 900, 1000}, {true, false, false, true}},
+        {"calm requests all open", {5000, 7000, 8000}, {true, true, true}},
+        {"twenty a second for three seconds", {}, {}},
+    };
+    for (auto c : cases) {
+        if (c.at.empty()) { // 20 requests a second for 3 s open 3 addresses
+            for (int ms = 0; ms < 3000; ms += 50) {
+                c.at.push_back(ms);
+                c.opens.push_back(ms % 1000 == 0);
+            }
+        }
+        OpenUrlsThrottle throttle;
+        for (std::size_t i = 0; i < c.at.size(); ++i)
+            EXPECT_EQ(throttle.Allow(std::chrono::milliseconds(c.at[i])), c.opens[i])
+                << c.what << ", request at " << c.at[i] << " ms";
+    }
+}
+
+// Boxes one page asks for, in milliseconds of a steady clock (a negative time: the
+// page loads anew), and which of them are shown.
+TEST(PageDialogLimit, ThreeBoxesInTenSecondsSilenceThePage) {
+    struct Case {
+        const char* what;
+        std::vector<int> at;
+        std::vector<bool> shown;
+    } cases[] = {
+        {"three in a row, then no more",
+         {0, 100, 200, 300, 20000, 90000},
+         {true, true, true, false, false, false}},
+        {"three spread over ten seconds or more",
+         {0, 5000, 10000, 15000, 20000},
+         {true, true, true, true, true}},
+        {"the fourth within ten seconds of the first two", {0, 4000, 9000, 9999}, {true, true, true, false}},
+        {"the fourth ten seconds after the first", {0, 4000, 9000, 10000}, {true, true, true, true}},
+        {"a new load starts the count again",
+         {0, 1, 2, 3, -1, 4, 5, 6, 7},
+         {true, true, true, false, true, true, true, true, false}},
+    };
+    for (const auto& c : cases) {
+        PageDialogLimit limit;
+        for (std::size_t i = 0; i < c.at.size(); ++i) {
+            if (c.at[i] < 0) {
+                limit.Reset();
+                EXPECT_FALSE(limit.Silenced()) << c.what;
+                continue;
+            }
+            EXPECT_EQ(limit.Allow(std::chrono::milliseconds(c.at[i])), c.shown[i])
+                << c.what << ", box " << i << " at " << c.at[i] << " ms";
+        }
     }
 }
 

@@ -83,8 +83,9 @@ TEST(MessageBoxLayout, SizesTheBoxToItsText) {
         {{120, 12}, 1, 1, {174, 128}, QRect(20, 75, 57, 23), QRect(97, 75, 57, 23), {27, 55}},
         {{150, 12}, 1, 0, {174, 128}, QRect(58, 75, 57, 23), QRect(), {12, 55}},
         {{180, 12}, 1, 0, {240, 128}, QRect(91, 75, 57, 23), QRect(), {30, 55}},
-        {{170, 12}, 1, 0, {194, 128}, QRect(68, 75, 57, 23), QRect(), {12, 55}}, // margins never below 12
-        {{174, 12}, 1, 4, {198, 128}, QRect(32, 75, 57, 23), QRect(109, 75, 57, 23), {12, 55}},
+        // Up to the width of two buttons and their margins the box keeps that width.
+        {{170, 12}, 1, 0, {174, 128}, QRect(58, 75, 57, 23), QRect(), {2, 55}},
+        {{174, 12}, 1, 4, {174, 128}, QRect(20, 75, 57, 23), QRect(97, 75, 57, 23), {0, 55}},
         {{175, 12}, 1, 7, {235, 128}, QRect(89, 75, 57, 23), QRect(), {30, 55}},
         {{180, 24}, 2, 4, {240, 143}, QRect(53, 90, 57, 23), QRect(130, 90, 57, 23), {30, 55}},
     };
@@ -100,6 +101,28 @@ TEST(MessageBoxLayout, SizesTheBoxToItsText) {
     const MessageBoxGeometry two = LayoutMessageBox({180, 24}, 2, button, 4);
     EXPECT_EQ(two.lineHeight, 12);
     EXPECT_EQ(two.lineStep, 15);
+}
+
+// A text field (for a page's prompt) goes 8 pixels under the message and 8 above
+// the buttons, 30 from the sides, in a box at least 300 pixels wide.
+TEST(MessageBoxLayout, TextFieldBetweenMessageAndButtons) {
+    const struct {
+        QSize text;
+        int lines;
+        QSize box;
+        QRect input, first;
+    } cases[] = {
+        {{120, 12}, 1, {300, 158}, QRect(30, 75, 240, 22), QRect(83, 105, 57, 23)},
+        {{400, 24}, 2, {460, 173}, QRect(30, 90, 400, 22), QRect(163, 120, 57, 23)},
+    };
+    for (const auto& c : cases) {
+        const MessageBoxGeometry g = LayoutMessageBox(c.text, c.lines, {57, 23}, 1, 22);
+        EXPECT_EQ(g.box, c.box) << c.text.width();
+        EXPECT_EQ(g.input, c.input) << c.text.width();
+        EXPECT_EQ(g.first, c.first) << c.text.width();
+        EXPECT_EQ(g.firstLine, QPoint((c.box.width() - c.text.width()) / 2, 55));
+    }
+    EXPECT_TRUE(LayoutMessageBox({120, 12}, 1, {57, 23}, 1).input.isNull());
 }
 
 TEST(MessageBoxLayout, LinesSplitAtLineFeedsOnly) {

@@ -77,6 +77,16 @@ TEST(CMessageBox, SizesItselfAndPlacesItsButtonsFromTheMeasuredText) {
     }
 }
 
+// The uninstall question's lines are narrower than two buttons with their margins:
+// the box is that wide and no wider.
+TEST(CMessageBox, TextNarrowerThanTheButtonsKeepsTheButtonsWidth) {
+    CMessageBox box;
+    const QString text = QStringLiteral("确定要移除 6182Orvane吗？\n移除后桌面快捷方式也会删除。");
+    SetUpBox(box, 4, text);
+    ASSERT_LE(MeasureMessage(QFontMetrics(box.font()), text).width(), 174);
+    EXPECT_EQ(box.width(), 174);
+}
+
 TEST(CMessageBox, DrawsLinesLeftAlignedAsACentredBlockFromY55) {
     CMessageBox box;
     const QString text = QStringLiteral("第一行文字很长很长\n短");
