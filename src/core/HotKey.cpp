@@ -14,8 +14,6 @@ int ToInt(std::string_view s) {
     return static_cast<int>(platform::WcstolBase10(s));
 }
 
-constexpr std::int64_t kSnapshotFlag = std::int64_t{1} << 40;
-
 } // namespace
 
 HotKey ParseHotKey(std::string_view text) {
@@ -283,13 +281,4 @@ int ModifierBitsFromQt(int qtModifiers) {
 
 int CurrentModifierBits() {
     return ModifierBitsFromQt(static_cast<int>(QGuiApplication::queryKeyboardModifiers()));
-}
-
-std::int64_t WithModifierSnapshot(std::int64_t lParam, int bits) {
-    return (lParam & 0xFFFFFFFF) | kSnapshotFlag | (static_cast<std::int64_t>(bits & 7) << 32);
-}
-
-std::optional<int> ModifierSnapshot(std::int64_t lParam) {
-    if (!(lParam & kSnapshotFlag)) return std::nullopt;
-    return static_cast<int>((lParam >> 32) & 7);
 }

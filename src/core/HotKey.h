@@ -50,9 +50,3 @@ int ModifierBitsFromQt(int qtModifiers);
 // The modifier bits of the keys held down now, wherever they were pressed (the
 // keyboard's state as the display server knows it).
 int CurrentModifierBits();
-
-// A key message forwarded between processes carries the modifier bits of the
-// moment the key went down above the 32 bits a key message's lParam has, so the
-// receiver matches it against the state of that moment, not of its arrival.
-std::int64_t WithModifierSnapshot(std::int64_t lParam, int bits);
-std::optional<int> ModifierSnapshot(std::int64_t lParam);

@@ -11,8 +11,6 @@
 #include <filesystem>
 #include <vector>
 
-Q_LOGGING_CATEGORY(lcIpc, "orvane.ipc", QtWarningMsg)
-
 namespace ipc {
 namespace {
 

@@ -173,7 +173,7 @@ bool SomeoneListens(const std::string& path) {
     return live;
 }
 
-bool IsWindow(WindowId w) {
+bool EndpointListens(WindowId w) {
     auto path = SocketPath(w);
     return path && SomeoneListens(*path);
 }

@@ -16,7 +16,7 @@ namespace ipc {
 // that is not this user's own, or that others may enter, is never used; "" when there is none.
 std::string EndpointFolder();
 // The ids of the endpoint sockets in the folder, ascending; a socket left by a dead process is listed too
-// (IsWindow tells them apart).
+// (EndpointListens tells them apart).
 std::vector<WindowId> EndpointsInFolder();
 
 // Posts a message to the window's endpoint; returns at once (false when there is no endpoint).
@@ -30,9 +30,9 @@ bool PostMessage(WindowId to, const Message& m);
 // without answer (a negative timeout waits without limit). The calling thread dispatches nothing while it
 // waits; a send to an endpoint of the calling thread calls its handler directly.
 std::int64_t SendMessage(WindowId to, const Message& m, int timeoutMs = 10000);
-// A window's endpoint exists while a process listens on its socket. Whether a window
-// itself still exists is a question for the X server: a process that is stopped or
-// too busy to accept may fail this test and still have its window.
-bool IsWindow(WindowId w);
+// A process listens on the window's endpoint: a connection to it succeeds. Whether a
+// window itself still exists is a question for the X server: a process that is
+// stopped or too busy to accept may fail this test and still have its window.
+bool EndpointListens(WindowId w);
 
 } // namespace ipc

@@ -1,14 +1,11 @@
 #pragma once
 // What the link's sources share and its users never see.
+#include "ipc/Log.h"
 #include "ipc/Message.h"
-
-#include <QLoggingCategory>
 
 #include <cstdint>
 #include <optional>
 #include <string>
-
-Q_DECLARE_LOGGING_CATEGORY(lcIpc)
 
 namespace ipc {
 

@@ -12,7 +12,6 @@ inline constexpr std::uint32_t UM_TRAYICON = WM_USER + 1, UM_GAMEWND = WM_USER +
 inline constexpr std::uint32_t WM_KEYDOWN = 0x0100, WM_CHAR = 0x0102, WM_SYSKEYDOWN = 0x0104,
                                WM_SYSCOMMAND = 0x0112, WM_COPYDATA = 0x004A;
 inline constexpr std::uint64_t SC_CLOSE = 0xF060;
-inline constexpr std::int64_t kLauncherMark = 6182; // lParam of a message the launcher made itself
 
 namespace ipc {
 

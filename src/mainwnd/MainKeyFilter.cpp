@@ -3,7 +3,8 @@
 #include "mainwnd/Quillet3Dlg.h"
 
 #include "ipc/Link.h"
-#include "mainwnd/MainWndLog.h"
+#include "ipc/Messages.h"
+#include "mainwnd/Log.h"
 #include "platform/X11Window.h"
 
 #include <QApplication>
@@ -17,8 +18,8 @@ constexpr int VK_F5 = 116;
 
 } // namespace
 
-bool CQuillet3Dlg::FilterKey(int vk, int bits, bool sys, std::int64_t lParam) {
-    if (lParam != kLauncherMark && MatchesHotKey(m_hotKeys.altWnd, vk, bits)) {
+bool CQuillet3Dlg::FilterKey(int vk, int bits, bool sys) {
+    if (MatchesHotKey(m_hotKeys.altWnd, vk, bits)) {
         qCDebug(lcMainWnd) << "window-switch key in the main window";
         NextTab();
         return true;
@@ -26,8 +27,9 @@ bool CQuillet3Dlg::FilterKey(int vk, int bits, bool sys, std::int64_t lParam) {
     if (!sys && (vk == VK_ESCAPE || vk == VK_SPACE)) return true;
     const bool ctrlD = vk == 'D' && bits == kModCtrl;
     if ((ctrlD || vk == VK_F5) && !m_tabs.Empty()) {
-        const ipc::Message m = ctrlD ? ipc::Message{WM_CHAR, 4, 0x00200001, {}}
-                                     : ipc::Message{WM_KEYDOWN, VK_F5, 0x003F0001, {}};
+        const ipc::Message m = ctrlD
+                                   ? ipc::ForwardedKey{WM_CHAR, 4, 0x00200001, {}, false}.ToMessage()
+                                   : ipc::ForwardedKey{WM_KEYDOWN, VK_F5, 0x003F0001, {}, false}.ToMessage();
         const WindowId sel = m_tabs.CurrentWindow();
         if (sel && platform::IsNativeWindowMapped(sel))
             ipc::PostMessage(sel, m);
@@ -46,6 +48,6 @@ bool CQuillet3Dlg::eventFilter(QObject* watched, QEvent* e) {
     if (key->isAutoRepeat() && key->key() == Qt::Key_D) return CDlgEx::eventFilter(watched, e);
     const int vk = VirtualKeyFromQtKey(key->key(), key->modifiers() & Qt::KeypadModifier);
     const int bits = ModifierBitsFromQt(static_cast<int>(key->modifiers()));
-    if (vk && FilterKey(vk, bits, bits & kModAlt, 0)) return true;
+    if (vk && FilterKey(vk, bits, bits & kModAlt)) return true;
     return CDlgEx::eventFilter(watched, e);
 }

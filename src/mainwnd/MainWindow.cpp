@@ -1,12 +1,10 @@
 #include "mainwnd/MainWindow.h"
 
-#include "mainwnd/MainWndLog.h"
+#include "mainwnd/Log.h"
 #include "mainwnd/Quillet3Dlg.h"
 
 #include <QApplication>
 #include <QEventLoop>
-
-Q_LOGGING_CATEGORY(lcMainWnd, "orvane.mainwnd", QtWarningMsg)
 
 int RunMainWindow() {
     CQuillet3Dlg dlg;

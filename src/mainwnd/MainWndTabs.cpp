@@ -4,7 +4,8 @@
 
 #include "core/Reports.h"
 #include "ipc/Link.h"
-#include "mainwnd/MainWndLog.h"
+#include "ipc/Messages.h"
+#include "mainwnd/Log.h"
 #include "mainwnd/TabStrip.h"
 #include "mainwnd/TabStripWidget.h"
 #include "mainwnd/TrayIcon.h"
@@ -135,7 +136,7 @@ void CQuillet3Dlg::RemoveTab(int i, bool closeWindow) {
     if (removed->show) ShowTab(*removed->show, closeWindow);
     if (closeWindow) {
         platform::DetachNativeWindow(removed->wnd);
-        ipc::PostMessage(removed->wnd, {WM_SYSCOMMAND, SC_CLOSE, 0, {}});
+        ipc::PostMessage(removed->wnd, ipc::CloseRequest{}.ToMessage());
     }
     TabsChanged();
 }
@@ -150,7 +151,7 @@ void CQuillet3Dlg::NextTab() {
 
 void CQuillet3Dlg::OnTimer3() {
     DropDeadTabs();
-    PostToTabs({UM_SOUNDSTATE, static_cast<std::uint64_t>(m_bMuted), 0, {}}, false);
+    PostToTabs(ipc::SoundState{m_bMuted != 0}.ToMessage(), false);
     // A pointer that went straight from the strip into a game (another process's
     // window inside this one) brought no leave event: the hot tab cools here.
     m_strip->CoolUnless(mapFromGlobal(QCursor::pos()));
@@ -193,7 +194,7 @@ void CQuillet3Dlg::CheckPendingTab() {
         if (m_bQuitting) return;
         qCDebug(lcMainWnd) << "tab process" << pid << "ended before its game window";
         // As the login's cancel would have told us.
-        if (!OnSysClose(kLauncherMark, pid)) ForgetPendingTab(pid);
+        if (!OnSysClose(true, pid)) ForgetPendingTab(pid);
     }
     if (m_tabs.Pending().empty()) m_pendingWatch->stop();
 }

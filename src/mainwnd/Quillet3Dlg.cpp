@@ -4,7 +4,8 @@
 #include "dialogs/AddAccDlg.h"
 #include "ipc/Endpoint.h"
 #include "ipc/Link.h"
-#include "mainwnd/MainWndLog.h"
+#include "ipc/Messages.h"
+#include "mainwnd/Log.h"
 #include "mainwnd/TabStrip.h"
 #include "mainwnd/TabStripWidget.h"
 #include "mainwnd/TrayIcon.h"
@@ -112,7 +113,7 @@ bool CQuillet3Dlg::OnInitDialog() {
 
 void CQuillet3Dlg::LoadHotKeys() {
     m_hotKeys = ReadHotKeys();
-    PostToTabs({UM_LOADHOTKEYS, 0, 0, {}}, true);
+    PostToTabs(ipc::LoadHotKeys{}.ToMessage(), true);
 }
 
 void CQuillet3Dlg::PostToTabs(const ipc::Message& m, bool withHall) {
@@ -122,40 +123,30 @@ void CQuillet3Dlg::PostToTabs(const ipc::Message& m, bool withHall) {
 }
 
 std::int64_t CQuillet3Dlg::OnMessage(const ipc::Message& m) {
-    switch (m.id) {
-    case UM_GAMEWND:
-        OnGameWnd(m.wParam, m.lParam != 0, m.senderPid);
-        return 0;
-    case WM_COPYDATA:
-        return OnCopyData(m.text, m.senderPid) ? 1 : 0;
-    case UM_HOTKEYSCHANGED:
+    if (const auto game = ipc::GameWindowAnnounced::From(m)) {
+        OnGameWnd(game->wnd, game->hall, m.senderPid);
+    } else if (const auto login = ipc::LoginHandOff::From(m)) {
+        return OnCopyData(login->text, m.senderPid) ? 1 : 0;
+    } else if (ipc::HotKeysChanged::From(m)) {
         LoadHotKeys();
-        return 0;
-    case UM_ADDACCOUNT:
-        OnAddAccount(m.wParam != 0);
-        return 0;
-    case WM_SYSCOMMAND:
-        if (m.wParam == SC_CLOSE) {
-            const std::int64_t lParam = m.lParam, pid = m.senderPid;
-            // The close may ask a question: not from inside the link's delivery.
-            QTimer::singleShot(0, this, [this, lParam, pid] {
-                if (!OnSysClose(lParam, pid)) OnCancel();
-            });
-        }
-        return 0;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
+    } else if (const auto add = ipc::AddAccount::From(m)) {
+        OnAddAccount(add->newTab);
+    } else if (const auto close = ipc::CloseRequest::From(m)) {
+        const bool fromLauncher = close->fromLauncher;
+        const std::int64_t pid = m.senderPid;
+        // The close may ask a question: not from inside the link's delivery.
+        QTimer::singleShot(0, this, [this, fromLauncher, pid] {
+            if (!OnSysClose(fromLauncher, pid)) OnCancel();
+        });
+    } else if (const auto key = ipc::ForwardedKey::From(m); key && key->message != WM_CHAR) {
         // A key that a game window forwarded: matched with the modifiers of the
         // moment it was pressed.
-        if (m.lParam == kLauncherMark) return 0;
-        const int bits = ModifierSnapshot(m.lParam).value_or(CurrentModifierBits());
-        qCDebug(lcMainWnd) << "forwarded key" << m.wParam << "bits" << bits;
-        if (MatchesHotKey(m_hotKeys.altWnd, static_cast<int>(m.wParam), bits)) NextTab();
-        return 0;
+        if (key->fromLauncher) return 0;
+        const int bits = key->modifiers.value_or(CurrentModifierBits());
+        qCDebug(lcMainWnd) << "forwarded key" << key->vk << "bits" << bits;
+        if (MatchesHotKey(m_hotKeys.altWnd, static_cast<int>(key->vk), bits)) NextTab();
     }
-    default:
-        return 0;
-    }
+    return 0;
 }
 
 void CQuillet3Dlg::LayoutControls() {
@@ -220,8 +211,8 @@ void CQuillet3Dlg::OnAddAccount(bool newTab) {
         AppMessageBox(nullptr, MsgBoxType::Ok, QStringLiteral("当前窗体只支持3个游戏页"));
 }
 
-bool CQuillet3Dlg::OnSysClose(std::int64_t lParam, std::int64_t pid) {
-    if (lParam == kLauncherMark) {
+bool CQuillet3Dlg::OnSysClose(bool fromLauncher, std::int64_t pid) {
+    if (fromLauncher) {
         if (m_tabs.Empty()) {
             QuitAll();
             return true;
@@ -232,7 +223,7 @@ bool CQuillet3Dlg::OnSysClose(std::int64_t lParam, std::int64_t pid) {
         }
         return false;
     }
-    if (lParam == 0 && m_tabs.Empty()) {
+    if (m_tabs.Empty()) {
         TerminatePendingTabs();
         QuitAll();
         return true;
@@ -258,7 +249,7 @@ void CQuillet3Dlg::closeEvent(QCloseEvent* event) {
         return;
     }
     QTimer::singleShot(0, this, [this] {
-        if (!OnSysClose(0)) OnCancel();
+        if (!OnSysClose(false)) OnCancel();
     });
 }
 
@@ -268,7 +259,7 @@ void CQuillet3Dlg::QuitAll() {
     TerminatePendingTabs();
     for (const GameTabs::Tab& t : m_tabs.Tabs()) {
         platform::DetachNativeWindow(t.wnd);
-        ipc::PostMessage(t.wnd, {WM_SYSCOMMAND, SC_CLOSE, 0, {}});
+        ipc::PostMessage(t.wnd, ipc::CloseRequest{}.ToMessage());
     }
     platform::FlushNativeWindows();
     m_tray->Hide();

@@ -83,10 +83,10 @@ protected:
 
 private:
     // The keyboard filter: true when the key was consumed.
-    bool FilterKey(int vk, int bits, bool sys, std::int64_t lParam);
-    // WM_SYSCOMMAND SC_CLOSE with its lParam, from process `pid` (0: unknown or
-    // this one): true when consumed.
-    bool OnSysClose(std::int64_t lParam, std::int64_t pid = 0);
+    bool FilterKey(int vk, int bits, bool sys);
+    // A close request (fromLauncher: a tab process's login ended) from process
+    // `pid` (0: unknown or this one): true when consumed.
+    bool OnSysClose(bool fromLauncher, std::int64_t pid = 0);
     // A left press on tab t of the strip.
     void OnTabPressed(int t);
     void LayoutControls();

@@ -1,5 +1,6 @@
 #include "mainwnd/TabStrip.h"
 
+#include "core/GameArea.h"
 #include "platform/TextUtil.h"
 
 StripRect TabRect(int i) {
@@ -23,7 +24,8 @@ StripRect StripInvalidRect(int n) {
 }
 
 StripRect GameArea(int w, int h) {
-    return {4, kCaptionBand, w - 4, h - 4};
+    const GameAreaRect a = GameAreaOf(w, h);
+    return {a.x, a.y, a.x + a.width, a.y + a.height};
 }
 
 int TabAt(int x, int y, int n) {

@@ -1,5 +1,7 @@
 #include "skin/SkinImage.h"
 
+#include "skin/Log.h"
+
 #include <QFile>
 #include <QPainter>
 
@@ -49,9 +51,15 @@ QImage LoadSkinImage(int id) {
         if (!image.isNull()) return image.convertToFormat(QImage::Format_RGB32);
     }
     const QString png = QStringLiteral(":/png/%1.png").arg(id);
-    if (!QFile::exists(png)) return {};
+    if (!QFile::exists(png)) {
+        qCWarning(lcSkin) << "no skin image" << id;
+        return {};
+    }
     QImage decoded(png);
-    if (decoded.isNull()) return {};
+    if (decoded.isNull()) {
+        qCWarning(lcSkin) << "skin image" << id << "cannot be decoded";
+        return {};
+    }
     QImage keyed = ConvertToColourKey(decoded, kSkinKey);
     if (keyed.isNull()) {
         // Fallback: composite over opaque magenta, so transparency still ends as the key.

@@ -2,7 +2,7 @@
 #include "web/HtmDlgBridge.h"
 #include "web/HtmDlgPage.h"
 #include "web/HtmDlgScript.h"
-#include "web/WebLog.h"
+#include "web/Log.h"
 #include "web/WebProfile.h"
 
 #include <QVBoxLayout>

@@ -1,21 +1,20 @@
 #include "web/GameFrameRules.h"
 
-#include "ipc/Message.h"
-
 namespace {
 constexpr std::uint64_t VK_F5 = 116;
 const HotKey kBareF5{0, static_cast<int>(VK_F5)};
 } // namespace
 
-GameKeyAction FilterGameKey(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam, int bits,
-                            const HotKeySet& keys) {
+GameKeyAction FilterGameKey(const ipc::ForwardedKey& key, int bits, const HotKeySet& keys) {
+    const std::uint32_t message = key.message;
+    const std::uint64_t wParam = key.vk;
     const bool keyDown = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-    if (keyDown && lParam != kLauncherMark && MatchesHotKey(keys.altWnd, static_cast<int>(wParam), bits))
+    if (keyDown && !key.fromLauncher && MatchesHotKey(keys.altWnd, static_cast<int>(wParam), bits))
         return GameKeyAction::ForwardToMain;
-    if (message == WM_CHAR && (wParam & 0xFFFF) == 4 && ((lParam >> 16) & 0xFFFF) == 0x0020)
+    if (message == WM_CHAR && (wParam & 0xFFFF) == 4 && ((key.lParam >> 16) & 0xFFFF) == 0x0020)
         return GameKeyAction::Favorite;
     if (message == WM_KEYDOWN && wParam == VK_F5) {
-        if (lParam == kLauncherMark) return GameKeyAction::Refresh;
+        if (key.fromLauncher) return GameKeyAction::Refresh;
         return keys.boss == kBareF5 || keys.sound == kBareF5 ? GameKeyAction::Swallow
                                                              : GameKeyAction::Refresh;
     }

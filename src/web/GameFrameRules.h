@@ -2,6 +2,7 @@
 // The rules of the game window that need no window: what a key message does, and
 // when a sound state is applied.
 #include "core/HotKey.h"
+#include "ipc/Messages.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,13 +17,12 @@ enum class GameKeyAction {
 
 // A key message as the keyboard produces it (WM_KEYDOWN, WM_SYSKEYDOWN, WM_CHAR)
 // or as the main window posts it, with the modifier bits (Ctrl 2, Shift 4, Alt 1)
-// held when the key went down. In this order: the window-switch key, unless
-// lParam is the launcher's mark 6182; WM_CHAR 4 whose lParam has 0x0020 in its
-// upper half (Ctrl+D, scan code 0x20, not a repeat, no Alt); WM_KEYDOWN F5, which
-// refreshes when lParam is 6182 or when neither the boss key nor the sound key is
-// F5 without modifiers, and never reaches the page.
-GameKeyAction FilterGameKey(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam, int bits,
-                            const HotKeySet& keys);
+// held when the key went down. In this order: the window-switch key, unless the
+// launcher made the key itself; WM_CHAR 4 whose lParam has 0x0020 in its upper
+// half (Ctrl+D, scan code 0x20, not a repeat, no Alt); WM_KEYDOWN F5, which
+// refreshes when the launcher made it or when neither the boss key nor the sound
+// key is F5 without modifiers, and never reaches the page.
+GameKeyAction FilterGameKey(const ipc::ForwardedKey& key, int bits, const HotKeySet& keys);
 
 // The lParam of a key message: repeat count 1, the scan code, the Alt flag
 // (bit 29) and the previous-state flag of a repeated key (bit 30).

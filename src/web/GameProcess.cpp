@@ -2,6 +2,7 @@
 
 #include "core/RunMode.h"
 #include "ipc/Link.h"
+#include "ipc/Messages.h"
 #include "web/LoginBkDlg.h"
 #include "web/MainFrame.h"
 #include "web/WebProfile.h"
@@ -19,7 +20,7 @@ DlgResult RunLoginBackground() {
 }
 
 void PostCloseToMainWindow(std::uintptr_t mainWindow) {
-    ipc::PostMessage(mainWindow, {WM_SYSCOMMAND, SC_CLOSE, kLauncherMark, {}});
+    ipc::PostMessage(mainWindow, ipc::CloseRequest{true}.ToMessage());
 }
 
 bool CreateGameWindow() {

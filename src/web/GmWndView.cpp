@@ -1,9 +1,9 @@
 #include "web/GmWndView.h"
 
 #include "core/RunMode.h"
+#include "web/Log.h"
 #include "web/PageDialogs.h"
 #include "web/StartUrl.h"
-#include "web/WebLog.h"
 #include "web/WebProfile.h"
 
 #include <QWebEnginePage>

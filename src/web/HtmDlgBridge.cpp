@@ -1,5 +1,5 @@
 #include "web/HtmDlgBridge.h"
-#include "web/WebLog.h"
+#include "web/Log.h"
 
 #include <QCursor>
 #include <QWidget>

@@ -4,9 +4,9 @@
 #include "platform/X11Window.h"
 #include "skin/DlgResult.h"
 #include "skin/SkinImage.h"
+#include "web/Log.h"
 #include "web/LoginDlg.h"
 #include "web/PictureRegion.h"
-#include "web/WebLog.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

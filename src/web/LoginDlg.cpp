@@ -3,14 +3,15 @@
 #include "core/PortalConfig.h"
 #include "core/RunMode.h"
 #include "ipc/Link.h"
+#include "ipc/Messages.h"
 #include "platform/OpenAddress.h"
 #include "platform/X11Window.h"
 #include "skin/MessageBox.h"
 #include "web/ExternalLogin.h"
+#include "web/Log.h"
 #include "web/PageCommand.h"
 #include "web/PictureRegion.h"
 #include "web/StartUrl.h"
-#include "web/WebLog.h"
 
 #include <algorithm>
 #include <chrono>
@@ -155,7 +156,7 @@ void CLoginDlg::LoadGame(std::u16string_view address) {
     }
     const LoginName name = SplitLoginText(*text);
     const std::u16string server = ShortServerName(name.server);
-    ipc::Message handOff{WM_COPYDATA, 0, 0, ToQString(*text).toStdString()};
+    const ipc::Message handOff = ipc::LoginHandOff{ToQString(*text).toStdString()}.ToMessage();
     const std::int64_t accepted = ipc::SendMessage(g_hParentWnd, handOff);
     qCDebug(lcWeb) << "login" << ToQString(*text) << (accepted ? "accepted" : "refused");
     if (accepted) {

@@ -1,12 +1,14 @@
 #include "web/MainFrame.h"
 
+#include "core/GameArea.h"
 #include "core/RunMode.h"
 #include "dialogs/FavDlg.h"
 #include "ipc/Link.h"
+#include "ipc/Messages.h"
 #include "platform/X11Window.h"
 #include "web/GmWndView.h"
+#include "web/Log.h"
 #include "web/StartUrl.h"
-#include "web/WebLog.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -15,9 +17,6 @@
 
 namespace {
 
-// The game area of the main window: below its 30-pixel caption band, inside its
-// 4-pixel border.
-constexpr int kAreaLeft = 4, kAreaTop = 30, kAreaRight = 4, kAreaBottom = 4;
 constexpr int VK_F10 = 121;
 
 } // namespace
@@ -60,8 +59,8 @@ bool CMainFrame::Create() {
     if (!m_endpoint->IsListening()) qCWarning(lcWeb) << "game window" << m_id << "cannot listen";
 
     if (ParentAlive()) {
-        m_embedded = platform::ReparentNativeWindow(m_id, g_hParentWnd, kAreaLeft, kAreaTop);
-        ipc::PostMessage(g_hParentWnd, {UM_GAMEWND, m_id, IsGameHallStart() ? 1 : 0, {}});
+        m_embedded = platform::ReparentNativeWindow(m_id, g_hParentWnd, kGameAreaLeft, kGameAreaTop);
+        ipc::PostMessage(g_hParentWnd, ipc::GameWindowAnnounced{m_id, IsGameHallStart()}.ToMessage());
         qCDebug(lcWeb) << "game window" << m_id << "in main window" << g_hParentWnd << "embedded"
                        << m_embedded;
     }
@@ -76,7 +75,7 @@ bool CMainFrame::event(QEvent* e) {
     if (e->type() == QEvent::WinIdChange && m_embedded && winId() != m_id) {
         // Still inside the main window, though the main window knows the old id.
         qCWarning(lcWeb) << "game window" << m_id << "got a new native window" << winId();
-        platform::ReparentNativeWindow(winId(), g_hParentWnd, kAreaLeft, kAreaTop);
+        platform::ReparentNativeWindow(winId(), g_hParentWnd, kGameAreaLeft, kGameAreaTop);
     }
     return QWidget::event(e);
 }
@@ -91,32 +90,24 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
 }
 
 std::int64_t CMainFrame::OnMessage(const ipc::Message& m) {
-    switch (m.id) {
-    case UM_SOUNDSTATE:
-        if (m_sound.Changes(m.wParam == 1)) m_view->SetMuted(m.wParam == 1);
-        return 0;
-    case UM_LOADHOTKEYS:
+    if (const auto sound = ipc::SoundState::From(m)) {
+        if (m_sound.Changes(sound->muted)) m_view->SetMuted(sound->muted);
+    } else if (ipc::LoadHotKeys::From(m)) {
         LoadHotKeys();
-        return 0;
-    case WM_SYSCOMMAND:
-        if (m.wParam == SC_CLOSE) EndProcess();
-        return 0;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_CHAR: {
-        const int bits = ModifierSnapshot(m.lParam).value_or(0);
-        Act(FilterGameKey(m.id, m.wParam, m.lParam, bits, m_hotKeys), m.id, m.wParam, m.lParam, bits);
-        return 0;
+    } else if (ipc::CloseRequest::From(m)) {
+        EndProcess();
+    } else if (const auto key = ipc::ForwardedKey::From(m)) {
+        const int bits = key->modifiers.value_or(0);
+        Act(FilterGameKey(*key, bits, m_hotKeys), *key, bits);
     }
-    default:
-        return 0;
-    }
+    return 0;
 }
 
 void CMainFrame::OnNavigateComplete() {
     int w = 0, h = 0;
     if (!m_embedded || m_ending || !platform::NativeWindowSize(g_hParentWnd, w, h)) return;
-    const QRect area(kAreaLeft, kAreaTop, w - kAreaLeft - kAreaRight, h - kAreaTop - kAreaBottom);
+    const GameAreaRect a = GameAreaOf(w, h);
+    const QRect area(a.x, a.y, a.width, a.height);
     if (!m_shown) {
         // Shown once: later pages of a tab that the main window hides stay hidden.
         m_shown = true;
@@ -138,19 +129,26 @@ bool CMainFrame::OnKeyPress(const QKeyEvent& key) {
     const int scan = key.nativeScanCode() >= 8 ? static_cast<int>(key.nativeScanCode()) - 8 : 0;
     const std::int64_t lParam = KeyMessageLParam(scan, alt, key.isAutoRepeat());
     const std::uint32_t message = alt || vk == VK_F10 ? WM_SYSKEYDOWN : WM_KEYDOWN;
-    GameKeyAction action = vk ? FilterGameKey(message, vk, lParam, bits, m_hotKeys) : GameKeyAction::PassOn;
+    ipc::ForwardedKey pressed{message, static_cast<std::uint64_t>(vk), lParam, bits, false};
+    GameKeyAction action = vk ? FilterGameKey(pressed, bits, m_hotKeys) : GameKeyAction::PassOn;
     // Ctrl+D also types the character 4.
-    if (action == GameKeyAction::PassOn && key.key() == Qt::Key_D && (bits & kModCtrl) && !alt)
-        action = FilterGameKey(WM_CHAR, 4, lParam, bits, m_hotKeys);
-    return Act(action, message, vk, lParam, bits);
+    if (action == GameKeyAction::PassOn && key.key() == Qt::Key_D && (bits & kModCtrl) && !alt) {
+        pressed.message = WM_CHAR;
+        pressed.vk = 4;
+        action = FilterGameKey(pressed, bits, m_hotKeys);
+    }
+    return Act(action, pressed, bits);
 }
 
-bool CMainFrame::Act(GameKeyAction action, std::uint32_t message, std::uint64_t vk, std::int64_t lParam,
-                     int bits) {
+bool CMainFrame::Act(GameKeyAction action, const ipc::ForwardedKey& key, int bits) {
     switch (action) {
-    case GameKeyAction::ForwardToMain:
-        ipc::PostMessage(g_hParentWnd, {message, vk, WithModifierSnapshot(lParam, bits), {}});
+    case GameKeyAction::ForwardToMain: {
+        // With the modifiers of the moment it went down, not of its arrival.
+        ipc::ForwardedKey forwarded = key;
+        forwarded.modifiers = bits;
+        ipc::PostMessage(g_hParentWnd, forwarded.ToMessage());
         return true;
+    }
     case GameKeyAction::Favorite:
         OpenFavorite();
         return true;

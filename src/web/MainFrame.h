@@ -42,7 +42,7 @@ private:
     void OnNavigateComplete();
     void LoadHotKeys();
     bool OnKeyPress(const QKeyEvent& key);
-    bool Act(GameKeyAction action, std::uint32_t message, std::uint64_t vk, std::int64_t lParam, int bits);
+    bool Act(GameKeyAction action, const ipc::ForwardedKey& key, int bits);
     void OpenFavorite();
     void OnClicked();
     void OnTimer2();

@@ -2,7 +2,7 @@
 
 #include "skin/DlgResult.h"
 #include "skin/MessageBox.h"
-#include "web/WebLog.h"
+#include "web/Log.h"
 
 #include <QCoreApplication>
 #include <QWebEnginePage>

@@ -1,5 +1,5 @@
 #include "web/WebProfile.h"
-#include "web/WebLog.h"
+#include "web/Log.h"
 
 #include "core/Paths.h"
 #include "core/Statistics.h"
@@ -16,8 +16,6 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-
-Q_LOGGING_CATEGORY(lcWeb, "orvane.web", QtWarningMsg)
 
 namespace {
 

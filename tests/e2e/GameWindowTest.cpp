@@ -2,6 +2,7 @@
 // main window (embed-host) under Xvfb with openbox: real processes, real windows.
 #include "core/HotKey.h"
 #include "e2e/PageServer.h"
+#include "ipc/Messages.h"
 #include "support/DesktopSuite.h"
 
 #include <gtest/gtest.h>
@@ -215,7 +216,8 @@ TEST_F(GameWindowTest, KeysInTheGame) {
         if (m.id == kKeyDown) {
             ++forwarded;
             EXPECT_EQ(m.wParam, 9u);
-            EXPECT_EQ(ModifierSnapshot(m.lParam), 2);
+            const ipc::Message wire{static_cast<std::uint32_t>(m.id), m.wParam, m.lParam, {}};
+            EXPECT_EQ(ipc::ForwardedKey::From(wire)->modifiers, 2);
         }
     EXPECT_EQ(forwarded, 1);
 

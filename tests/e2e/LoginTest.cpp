@@ -4,6 +4,7 @@
 // addresses as the portal's page does.
 #include "e2e/PageServer.h"
 #include "ipc/Link.h"
+#include "ipc/Messages.h"
 #include "support/DesktopSuite.h"
 
 #include <QGuiApplication>
@@ -180,7 +181,8 @@ protected:
 QGuiApplication* LoginTest::app = nullptr;
 
 bool IsCloseRequest(const ipc::Message& m) {
-    return m.wParam == SC_CLOSE && m.lParam == kLauncherMark;
+    const auto close = ipc::CloseRequest::From(m);
+    return close && close->fromLauncher;
 }
 
 TEST_F(LoginTest, PageOverSkinnedBackgroundHandsAcceptedLoginToMainWindow) {

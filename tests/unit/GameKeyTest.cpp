@@ -1,4 +1,4 @@
-#include "ipc/Message.h"
+#include "ipc/Messages.h"
 #include "web/GameFrameRules.h"
 
 #include <gtest/gtest.h>
@@ -14,13 +14,14 @@ TEST(GameKey, WhatAKeyMessageDoes) {
     const HotKeySet soundF5{{0, 121}, {2, 9}, {0, 116}};
     const HotKeySet ctrlF5{{2, 116}, {2, 9}, {2, 81}};
     const HotKeySet switchF5{{0, 121}, {0, 116}, {2, 81}};
+    constexpr std::int64_t kMark = -1;
     const std::int64_t key = KeyMessageLParam(0x0F, false, false);
     const std::int64_t ctrlD = KeyMessageLParam(0x20, false, false);
     const struct {
         const char* what;
         std::uint32_t message;
         std::uint64_t wParam;
-        std::int64_t lParam;
+        std::int64_t lParam; // kMark: a key the launcher made itself
         int bits;
         HotKeySet keys;
         A action;
@@ -29,7 +30,7 @@ TEST(GameKey, WhatAKeyMessageDoes) {
         {"Ctrl+Tab, as a system key", WM_SYSKEYDOWN, Tab, key, 2, defaults, A::ForwardToMain},
         {"Ctrl+Shift+Tab", WM_KEYDOWN, Tab, key, 6, defaults, A::PassOn},
         {"Tab", WM_KEYDOWN, Tab, key, 0, defaults, A::PassOn},
-        {"Ctrl+Tab marked by the launcher", WM_KEYDOWN, Tab, kLauncherMark, 2, defaults, A::PassOn},
+        {"Ctrl+Tab marked by the launcher", WM_KEYDOWN, Tab, kMark, 2, defaults, A::PassOn},
         {"the keys not loaded yet", WM_KEYDOWN, Tab, key, 2, HotKeySet{}, A::PassOn},
         {"F5", WM_KEYDOWN, F5, key, 0, defaults, A::Refresh},
         {"Ctrl+F5", WM_KEYDOWN, F5, key, 2, defaults, A::Refresh},
@@ -37,7 +38,7 @@ TEST(GameKey, WhatAKeyMessageDoes) {
         {"Ctrl+F5 while the boss key is F5", WM_KEYDOWN, F5, key, 2, bossF5, A::Swallow},
         {"F5, the sound key", WM_KEYDOWN, F5, key, 0, soundF5, A::Swallow},
         {"F5 while the boss key is Ctrl+F5", WM_KEYDOWN, F5, key, 0, ctrlF5, A::Refresh},
-        {"the refresh command", WM_KEYDOWN, F5, kLauncherMark, 0, bossF5, A::Refresh},
+        {"the refresh command", WM_KEYDOWN, F5, kMark, 0, bossF5, A::Refresh},
         {"F5, the window-switch key", WM_KEYDOWN, F5, key, 0, switchF5, A::ForwardToMain},
         {"Alt+F5", WM_SYSKEYDOWN, F5, KeyMessageLParam(0x3F, true, false), 1, defaults, A::PassOn},
         {"Ctrl+D", WM_CHAR, 4, ctrlD, 2, defaults, A::Favorite},
@@ -50,7 +51,9 @@ TEST(GameKey, WhatAKeyMessageDoes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(FilterGameKey(c.message, c.wParam, c.lParam, c.bits, c.keys), c.action);
+        const bool made = c.lParam == kMark;
+        const ipc::ForwardedKey k{c.message, c.wParam, made ? 0 : c.lParam, c.bits, made};
+        EXPECT_EQ(FilterGameKey(k, c.bits, c.keys), c.action);
     }
 }
 

@@ -48,10 +48,6 @@ TEST(HotKey, QtKeysToVirtualKeys) {
     EXPECT_EQ(VirtualKeyFromQtKey(Qt::Key_5, true), 101);
     EXPECT_EQ(VirtualKeyFromQtKey(Qt::Key_5, false), 53);
     EXPECT_EQ(ModifierBitsFromQt(Qt::ControlModifier | Qt::AltModifier), 3);
-    const std::int64_t lp = WithModifierSnapshot(0x000F0001, 2);
-    EXPECT_EQ(ModifierSnapshot(lp), 2);
-    EXPECT_EQ(lp & 0xFFFFFFFF, 0x000F0001);
-    EXPECT_EQ(ModifierSnapshot(0x000F0001), std::nullopt);
 }
 
 TEST(HotKey, ReadFromTheProgramFolderWithDefaults) {

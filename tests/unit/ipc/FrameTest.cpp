@@ -54,8 +54,8 @@ TEST(IpcFrame, EveryMessageOfTheLauncherSurvivesTheRoundTrip) {
     const std::vector<Frame> frames = {
         MessageFrame(FrameKind::Post, 0, UM_SOUNDSTATE, 1, 0),
         MessageFrame(FrameKind::Post, 0, UM_GAMEWND, 0x3e00007, 1),
-        MessageFrame(FrameKind::Post, 0, WM_SYSCOMMAND, SC_CLOSE, kLauncherMark),
-        MessageFrame(FrameKind::Post, 0, WM_KEYDOWN, 0x74, kLauncherMark),
+        MessageFrame(FrameKind::Post, 0, WM_SYSCOMMAND, SC_CLOSE, 6182),
+        MessageFrame(FrameKind::Post, 0, WM_KEYDOWN, 0x74, 6182),
         MessageFrame(FrameKind::Post, 0, WM_CHAR, 4, 0x00200001),
         MessageFrame(FrameKind::Send, 7, WM_COPYDATA, 0, 0, "电信一区-玩家甲"),
         MessageFrame(FrameKind::Send, 8, WM_COPYDATA, 0, 0, ""),

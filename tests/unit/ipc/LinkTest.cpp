@@ -64,7 +64,7 @@ protected:
     std::unique_ptr<ChildProcess> StartHolder(WindowId id) {
         auto child = std::make_unique<ChildProcess>(std::vector<std::string>{
             fs::read_symlink("/proc/self/exe").string(), "--hold-endpoint", std::to_string(id)});
-        EXPECT_TRUE(PumpUntil([&] { return ipc::IsWindow(id); }, 5000))
+        EXPECT_TRUE(PumpUntil([&] { return ipc::EndpointListens(id); }, 5000))
             << "the other process has no endpoint";
         return child;
     }
@@ -162,13 +162,13 @@ TEST_F(IpcLink, EachDisplayHasItsOwnEndpoints) {
     Inbox inbox;
     ipc::Endpoint endpoint(13, inbox.Handler());
     ASSERT_TRUE(endpoint.IsListening());
-    EXPECT_TRUE(ipc::IsWindow(13));
+    EXPECT_TRUE(ipc::EndpointListens(13));
     ::setenv("DISPLAY", "localhost:6", 1);
     EXPECT_EQ(ipc::EndpointFolder(), m_runtime + "/6182Orvane-localhost:6/");
-    EXPECT_FALSE(ipc::IsWindow(13));
+    EXPECT_FALSE(ipc::EndpointListens(13));
     EXPECT_TRUE(ipc::EndpointsInFolder().empty());
     ::setenv("DISPLAY", ":5", 1);
-    EXPECT_TRUE(ipc::IsWindow(13));
+    EXPECT_TRUE(ipc::EndpointListens(13));
 }
 
 TEST_F(IpcLink, PostsArriveInOrderOverOneConnectionThatReconnectsAfterABreak) {
@@ -190,7 +190,7 @@ TEST_F(IpcLink, PostsArriveInOrderOverOneConnectionThatReconnectsAfterABreak) {
     // The window goes: its socket goes with it, and posts fail.
     endpoint.reset();
     EXPECT_FALSE(fs::exists(Folder() + "21"));
-    EXPECT_FALSE(ipc::IsWindow(21));
+    EXPECT_FALSE(ipc::EndpointListens(21));
     EXPECT_FALSE(ipc::PostMessage(21, sent[0]));
     // A window of the same id comes back: the next post reconnects.
     Inbox second;
@@ -199,13 +199,13 @@ TEST_F(IpcLink, PostsArriveInOrderOverOneConnectionThatReconnectsAfterABreak) {
     ASSERT_TRUE(PumpUntil([&] { return second.messages.size() == 1; }));
     EXPECT_EQ(second.messages[0], sent[1]);
     EXPECT_FALSE(ipc::PostMessage(0, sent[1]));
-    EXPECT_FALSE(ipc::IsWindow(0));
+    EXPECT_FALSE(ipc::EndpointListens(0));
 }
 
 TEST_F(IpcLink, SendWaitsForTheAnswerOfAnotherProcess) {
     auto holder = StartHolder(31);
     EXPECT_EQ(ipc::SendMessage(31, {WM_COPYDATA, 0, 0, "电信一区-玩家甲"}), 22); // its UTF-8 bytes
-    EXPECT_EQ(ipc::SendMessage(31, {WM_SYSCOMMAND, 6, kLauncherMark, {}}), 6176);
+    EXPECT_EQ(ipc::SendMessage(31, {WM_SYSCOMMAND, 6, 6182, {}}), 6176);
     EXPECT_TRUE(ipc::PostMessage(31, {UM_SOUNDSTATE, 1, 0, {}}));
 
     // No answer within the time: 0 then, and the late answer is not taken for the next one.
@@ -230,7 +230,7 @@ TEST_F(IpcLink, KilledProcessLeavesAStaleSocketThatIsNoWindow) {
     ASSERT_TRUE(fs::is_socket(Folder() + "41")); // nobody removed it
     EXPECT_EQ(ipc::EndpointsInFolder(), std::vector<WindowId>{41});
 
-    EXPECT_FALSE(ipc::IsWindow(41));
+    EXPECT_FALSE(ipc::EndpointListens(41));
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(ipc::SendMessage(41, {WM_COPYDATA, 0, 0, "一区-甲"}), 0);
@@ -242,7 +242,7 @@ TEST_F(IpcLink, KilledProcessLeavesAStaleSocketThatIsNoWindow) {
     Inbox inbox;
     ipc::Endpoint endpoint(41, inbox.Handler());
     ASSERT_TRUE(endpoint.IsListening());
-    EXPECT_TRUE(ipc::IsWindow(41));
+    EXPECT_TRUE(ipc::EndpointListens(41));
     EXPECT_EQ(ipc::SendMessage(41, {WM_COPYDATA, 0, 0, "一区-甲"}), 1);
 }
 
@@ -334,7 +334,7 @@ TEST_F(IpcLink, HandlerWithANestedLoopGetsLaterMessagesAfterItReturns) {
     ASSERT_TRUE(PumpUntil([&] { return !endpoint; }));
     PumpUntil([] { return false; }, 100);
     EXPECT_EQ(events.back(), "close");
-    EXPECT_FALSE(ipc::IsWindow(61));
+    EXPECT_FALSE(ipc::EndpointListens(61));
 }
 
 TEST_F(IpcLink, StalledAndSurplusConnectionsAreDroppedWhileGoodOnesStay) {
@@ -434,7 +434,7 @@ TEST_F(IpcLink, EndpointOutOfDescriptorsKeepsListening) {
     PumpUntil([] { return false; }, 300);
 
     // Once the flood is gone it answers again.
-    EXPECT_TRUE(ipc::IsWindow(72));
+    EXPECT_TRUE(ipc::EndpointListens(72));
     EXPECT_EQ(ipc::SendMessage(72, {WM_COPYDATA, 0, 0, "abc"}, 5000), 3);
 }
 

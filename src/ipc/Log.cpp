@@ -1,0 +1,3 @@
+#include "ipc/Log.h"
+
+Q_LOGGING_CATEGORY(lcIpc, "orvane.ipc", QtWarningMsg)

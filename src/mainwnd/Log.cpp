@@ -1,0 +1,3 @@
+#include "mainwnd/Log.h"
+
+Q_LOGGING_CATEGORY(lcMainWnd, "orvane.mainwnd", QtWarningMsg)
