@@ -6,6 +6,7 @@
 #include "ipc/Link.h"
 #include "ipc/Messages.h"
 #include "mainwnd/Log.h"
+#include "mainwnd/TabProcesses.h"
 #include "mainwnd/TabStrip.h"
 #include "mainwnd/TabStripWidget.h"
 #include "mainwnd/TrayIcon.h"
@@ -22,12 +23,10 @@ void CQuillet3Dlg::LaunchTabProcess() {
     const std::vector<std::string> argv = {platform::ProgramPath(), "/newgm",
                                            "/" + std::to_string(m_nativeId),
                                            "/" + std::to_string(m_tabs.Count())};
-    auto child = platform::StartChild(argv);
-    if (!child) return;
-    qCDebug(lcMainWnd) << "tab process" << child->Pid() << "for tab" << m_tabs.Count();
-    m_tabs.AddPending(child->Pid());
-    m_pendingProcesses.push_back(std::move(child));
-    m_pendingWatch->start();
+    const std::int64_t pid = m_processes->Start(argv);
+    if (!pid) return;
+    qCDebug(lcMainWnd) << "tab process" << pid << "for tab" << m_tabs.Count();
+    m_tabs.AddPending(pid);
 }
 
 void CQuillet3Dlg::OnGameWnd(WindowId wnd, bool hall, std::int64_t pid) {
@@ -53,11 +52,6 @@ void CQuillet3Dlg::OnGameWnd(WindowId wnd, bool hall, std::int64_t pid) {
     if (m_tabs.Hall() && platform::IsNativeWindowMapped(m_tabs.Hall()))
         platform::ShowNativeWindow(m_tabs.Hall(), false);
     m_tabs.Arrive(wnd, pid);
-    std::erase_if(m_pendingProcesses, [&](const auto& p) {
-        return std::find(m_tabs.Pending().begin(), m_tabs.Pending().end(), p->Pid()) ==
-               m_tabs.Pending().end();
-    });
-    if (m_tabs.Pending().empty()) m_pendingWatch->stop();
     TabsChanged();
     // The game window places and shows itself after its first page; it may have
     // done so already.
@@ -173,28 +167,24 @@ void CQuillet3Dlg::DropDeadTabs() {
 }
 
 void CQuillet3Dlg::ForgetPendingTab(std::int64_t pid) {
-    const std::int64_t forgotten = m_tabs.ForgetPending(pid);
-    std::erase_if(m_pendingProcesses, [&](const auto& p) { return forgotten != 0 && p->Pid() == forgotten; });
-    if (m_tabs.Pending().empty()) m_pendingWatch->stop();
+    m_tabs.ForgetPending(pid);
 }
 
 void CQuillet3Dlg::TerminatePendingTabs() {
-    for (auto& p : m_pendingProcesses)
-        p->Terminate();
-    m_pendingProcesses.clear();
+    for (std::int64_t pid : m_tabs.Pending())
+        m_processes->Terminate(pid);
     m_tabs.ClearPending();
-    m_pendingWatch->stop();
 }
 
-void CQuillet3Dlg::CheckPendingTab() {
-    std::vector<std::int64_t> ended;
-    for (const auto& p : m_pendingProcesses)
-        if (!p->Running()) ended.push_back(p->Pid());
-    for (std::int64_t pid : ended) {
-        if (m_bQuitting) return;
-        qCDebug(lcMainWnd) << "tab process" << pid << "ended before its game window";
-        // As the login's cancel would have told us.
-        if (!OnSysClose(true, pid)) ForgetPendingTab(pid);
+void CQuillet3Dlg::OnTabProcessEnded(std::int64_t pid) {
+    if (m_bQuitting) return;
+    const auto& pending = m_tabs.Pending();
+    if (std::find(pending.begin(), pending.end(), pid) == pending.end()) {
+        // A tab's process: its window went with it.
+        DropDeadTabs();
+        return;
     }
-    if (m_tabs.Pending().empty()) m_pendingWatch->stop();
+    qCDebug(lcMainWnd) << "tab process" << pid << "ended before its game window";
+    // As the login's cancel would have told us.
+    if (!OnSysClose(true, pid)) ForgetPendingTab(pid);
 }

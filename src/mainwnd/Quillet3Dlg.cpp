@@ -6,6 +6,7 @@
 #include "ipc/Link.h"
 #include "ipc/Messages.h"
 #include "mainwnd/Log.h"
+#include "mainwnd/TabProcesses.h"
 #include "mainwnd/TabStrip.h"
 #include "mainwnd/TabStripWidget.h"
 #include "mainwnd/TrayIcon.h"
@@ -86,9 +87,8 @@ bool CQuillet3Dlg::OnInitDialog() {
     m_timer3 = new QTimer(this);
     m_timer3->setInterval(400);
     connect(m_timer3, &QTimer::timeout, this, [this] { OnTimer3(); });
-    m_pendingWatch = new QTimer(this);
-    m_pendingWatch->setInterval(300);
-    connect(m_pendingWatch, &QTimer::timeout, this, [this] { CheckPendingTab(); });
+    m_processes = new CTabProcesses(this);
+    connect(m_processes, &CTabProcesses::ended, this, &CQuillet3Dlg::OnTabProcessEnded, Qt::QueuedConnection);
 
     m_nativeId = static_cast<WindowId>(winId());
     m_endpoint = std::make_unique<ipc::Endpoint>(

@@ -22,14 +22,12 @@
 class CAddAccDlg;
 class CBtnEx;
 class CStaticEx;
+class CTabProcesses;
 class CTabStrip;
 class CTrayIcon;
 class QTimer;
 namespace ipc {
 class Endpoint;
-}
-namespace platform {
-class ChildHandle;
 }
 
 class CQuillet3Dlg : public CDlgEx {
@@ -96,8 +94,9 @@ private:
     void OnTimer3();
     // Forgets tabs whose process has ended, as a confirmed close would.
     void DropDeadTabs();
-    // A tab process that ended before its game window came counts as a cancelled login.
-    void CheckPendingTab();
+    // A tab process ended: before its game window came, as a cancelled login;
+    // after, its tab goes.
+    void OnTabProcessEnded(std::int64_t pid);
     // Forgets the pending tab process `pid` (0: the newest) and the login it handed over.
     void ForgetPendingTab(std::int64_t pid);
     void TerminatePendingTabs();
@@ -110,8 +109,8 @@ private:
     WindowId m_nativeId = 0;
     std::unique_ptr<ipc::Endpoint> m_endpoint;
     GameTabs m_tabs;
-    // The processes behind the model's pending tabs. They end with the launcher.
-    std::vector<std::shared_ptr<platform::ChildHandle>> m_pendingProcesses;
+    // The processes behind the tabs, pending or not. They end with the launcher.
+    CTabProcesses* m_processes = nullptr;
     CTabStrip* m_strip = nullptr;
     CTrayIcon* m_tray = nullptr;
     CBtnEx* m_btnHide = nullptr;
@@ -120,7 +119,6 @@ private:
     CStaticEx* m_lnkOtherAccount = nullptr;
     CAddAccDlg* m_addAccDlg = nullptr;
     QTimer* m_timer3 = nullptr;
-    QTimer* m_pendingWatch = nullptr; // runs while a tab process has not announced its window
     QImage m_soundOn, m_soundOff;
     int m_nLastWidth = 0;
     bool m_bQuitting = false;

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,7 +62,12 @@ TEST_F(MainFlowTest, FirstLoginFillsTheWorkAreaWithOneTab) {
     ASSERT_TRUE(LauncherProbe::WaitFor([&] { return !probe.Viewable(main); }, 5s)) << "not hidden";
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(launcher->Running()) << "hiding ended the launcher";
-    EXPECT_EQ(probe.TabProcesses(program).size(), 1u);
+    ASSERT_EQ(probe.TabProcesses(program).size(), 1u);
+    // The tab process runs in a session of its own at the lowest priority.
+    const pid_t tab = probe.TabProcesses(program)[0].pid;
+    EXPECT_EQ(::getsid(tab), tab);
+    errno = 0;
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(tab)), 19);
     auto icon = probe.AbsoluteGeometry(trayIcon());
     probe.Click(icon.x + icon.w / 2, icon.y + icon.h / 2);
     ASSERT_TRUE(LauncherProbe::WaitFor([&] { return probe.Viewable(main) && !Shown().empty(); }, 5s))

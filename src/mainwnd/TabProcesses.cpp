@@ -1,0 +1,63 @@
+#include "mainwnd/TabProcesses.h"
+
+#include "mainwnd/Log.h"
+#include "platform/ChildSetup.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+
+namespace {
+// How long the launcher's end waits for its tab processes to end by themselves.
+constexpr int kEndWaitMs = 2000;
+} // namespace
+
+CTabProcesses::CTabProcesses(QObject* parent) : QObject(parent) {}
+
+CTabProcesses::~CTabProcesses() {
+    QDeadlineTimer deadline(kEndWaitMs);
+    for (auto& [pid, process] : m_processes) {
+        process->disconnect(this);
+        if (process->state() != QProcess::NotRunning)
+            process->waitForFinished(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
+    }
+    // A QProcess still running when it goes ends its process.
+}
+
+CTabProcesses::Pid CTabProcesses::Start(const std::vector<std::string>& argv) {
+    if (argv.empty()) return 0;
+    auto* process = new QProcess(this);
+    process->setProgram(QString::fromStdString(argv[0]));
+    QStringList args;
+    for (std::size_t i = 1; i < argv.size(); ++i)
+        args << QString::fromStdString(argv[i]);
+    process->setArguments(args);
+    // Its output goes where the launcher's goes.
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    process->setChildProcessModifier(&platform::PrepareChildProcess);
+    process->start();
+    if (!process->waitForStarted(5000)) {
+        qCWarning(lcMainWnd) << "tab process cannot start:" << process->errorString();
+        delete process;
+        return 0;
+    }
+    const Pid pid = process->processId();
+    m_processes[pid] = process;
+    connect(process, &QProcess::finished, this, [this, pid] {
+        auto it = m_processes.find(pid);
+        if (it == m_processes.end()) return;
+        it->second->deleteLater();
+        m_processes.erase(it);
+        emit ended(pid);
+    });
+    return pid;
+}
+
+bool CTabProcesses::Running(Pid pid) const {
+    return m_processes.count(pid) != 0;
+}
+
+void CTabProcesses::Terminate(Pid pid) {
+    auto it = m_processes.find(pid);
+    if (it != m_processes.end()) it->second->kill();
+}
