@@ -4,7 +4,6 @@
 #include "core/Download.h"
 #include "core/Paths.h"
 #include "core/PortalConfig.h"
-#include "core/RunMode.h"
 #include "core/Statistics.h"
 #include "platform/FileLock.h"
 #include "platform/ProfileFile.h"
@@ -43,9 +42,9 @@ bool FetchUpdateConfig(std::string& publishedKey, std::string& address) {
     return true;
 }
 
-UpdateCheckResult CheckForUpdate(UpdateCheckForm form) {
+UpdateCheckResult CheckForUpdate(UpdateCheckForm form, RunMode mode) {
     if (form == UpdateCheckForm::Automatic) {
-        switch (ClassifyRun()) {
+        switch (mode) {
         case RunMode::FirstRun:
         case RunMode::WebPortal:
         case RunMode::Uninstall:

@@ -1,5 +1,7 @@
 #pragma once
 // Whether the portal publishes a program file that differs from the running one.
+#include "core/RunMode.h"
+
 #include <string>
 
 enum class UpdateCheckForm { Automatic, Forced };
@@ -10,10 +12,11 @@ struct UpdateCheckResult {
     std::string publishedKey; // the key the portal gives for it ("Orvn"), empty when none
 };
 
-// The automatic form answers no at once in run modes 0, 1, 4 and 6 and on days
-// when IsAutoCheckDue() says no; the forced form always asks the portal. Any
-// failure (no answer, no key, an unreadable program file) answers no.
-UpdateCheckResult CheckForUpdate(UpdateCheckForm form);
+// The automatic form answers no at once when the process runs in mode FirstRun,
+// WebPortal, Uninstall or NewGameWindow and on days when IsAutoCheckDue() says
+// no; the forced form always asks the portal. Any failure (no answer, no key, an
+// unreadable program file) answers no.
+UpdateCheckResult CheckForUpdate(UpdateCheckForm form, RunMode mode);
 
 // The lock file beside the program that serialises the fetch below between
 // launcher processes (present only while one holds it).

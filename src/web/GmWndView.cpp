@@ -1,6 +1,5 @@
 #include "web/GmWndView.h"
 
-#include "core/RunMode.h"
 #include "web/StartUrl.h"
 #include "web/WebLog.h"
 #include "web/WebProfile.h"
@@ -15,15 +14,14 @@
 
 #include <memory>
 
-CGmWndView* g_pGameView = nullptr;
-
 namespace {
 
 // The game page: its message boxes belong to the main window (another process),
 // and a close answers them at once.
 class GamePage : public QWebEnginePage {
 public:
-    explicit GamePage(QObject* parent) : QWebEnginePage(ProcessProfile(), parent) {}
+    GamePage(std::uintptr_t mainWindow, QObject* parent)
+        : QWebEnginePage(ProcessProfile(), parent), m_mainWindow(mainWindow) {}
 
     void AnswerAtOnce() {
         m_answerAtOnce = true;
@@ -67,9 +65,9 @@ private:
     int Run(QDialog& box) {
         box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint);
-        if (g_hParentWnd) {
+        if (m_mainWindow) {
             box.winId();
-            if (!m_owner) m_owner.reset(QWindow::fromWinId(static_cast<WId>(g_hParentWnd)));
+            if (!m_owner) m_owner.reset(QWindow::fromWinId(static_cast<WId>(m_mainWindow)));
             if (QWindow* w = box.windowHandle()) w->setTransientParent(m_owner.get());
         }
         m_dialog = &box;
@@ -79,6 +77,7 @@ private:
         return r;
     }
 
+    const std::uintptr_t m_mainWindow;
     bool m_answerAtOnce = false;
     QPointer<QDialog> m_dialog;
     std::unique_ptr<QWindow> m_owner;
@@ -86,8 +85,8 @@ private:
 
 } // namespace
 
-CGmWndView::CGmWndView(bool hall, QWidget* parent) : QWebEngineView(parent) {
-    auto* page = new GamePage(this);
+CGmWndView::CGmWndView(bool hall, std::uintptr_t mainWindow, QWidget* parent) : QWebEngineView(parent) {
+    auto* page = new GamePage(mainWindow, this);
     QWebEngineSettings* s = page->settings();
     s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     s->setAttribute(QWebEngineSettings::ShowScrollBars, hall);
@@ -103,12 +102,9 @@ CGmWndView::CGmWndView(bool hall, QWidget* parent) : QWebEngineView(parent) {
     });
 }
 
-CGmWndView::~CGmWndView() {
-    if (g_pGameView == this) g_pGameView = nullptr;
-}
+CGmWndView::~CGmWndView() = default;
 
 void CGmWndView::OnInitialUpdate() {
-    g_pGameView = this;
     setUrl(QUrl(g_strStartUrl));
 }
 

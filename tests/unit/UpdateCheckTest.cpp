@@ -112,22 +112,11 @@ protected:
         platform::SetProgramPathForTesting("");
         platform::SetClockForTesting(std::nullopt);
         SetPortalForTesting(PortalConfig::Defaults());
-        const char* none[] = {"test"};
-        SetProcessArguments(1, const_cast<char**>(none));
     }
     void UseServer(const RawHttpServer& server) {
         PortalConfig c = PortalConfig::Defaults();
         c.statHost = "127.0.0.1:" + std::to_string(server.Port());
         SetPortalForTesting(c);
-    }
-    static void Arguments(std::vector<std::string> args) {
-        static std::vector<std::string> kept;
-        kept = std::move(args);
-        static std::vector<char*> argv;
-        argv.clear();
-        for (auto& a : kept)
-            argv.push_back(a.data());
-        SetProcessArguments(static_cast<int>(argv.size()), argv.data());
     }
 
     TempHome home;
@@ -143,7 +132,7 @@ TEST_F(UpdateCheckTest, AnswersFromThePublishedKey) {
     enum Day { Plain, UpdatedToday, DisabledToday };
     struct Case {
         const char* name;
-        std::vector<std::string> args;
+        RunMode mode;
         UpdateCheckForm form;
         Day day;
         std::string answer;
@@ -153,7 +142,7 @@ TEST_F(UpdateCheckTest, AnswersFromThePublishedKey) {
     };
     const auto A = UpdateCheckForm::Automatic;
     const auto F = UpdateCheckForm::Forced;
-    const std::vector<std::string> shortcut{"quillet3", "/Orvn"};
+    const RunMode shortcut = RunMode::Shortcut;
     const std::string config = "[VerKey]\r\nOrvn=%KEY%\r\nUpdAddr=" + addr + "\r\n";
     auto with = [&](const std::string& key) {
         std::string c = config;
@@ -168,8 +157,8 @@ TEST_F(UpdateCheckTest, AnswersFromThePublishedKey) {
         {"404", shortcut, A, Plain, Answer("404 Not Found", "[VerKey]\r\nOrvn=x\r\n"), 1, false, ""},
         {"updated today", shortcut, A, UpdatedToday, with("x"), 0, false, ""},
         {"a disabled weekday", shortcut, A, DisabledToday, with("x"), 0, false, ""},
-        {"first run", {"quillet3"}, A, Plain, with("x"), 0, false, ""},
-        {"forced, updated today", {"quillet3", "/update"}, F, UpdatedToday, with("x"), 1, true, addr},
+        {"first run", RunMode::FirstRun, A, Plain, with("x"), 0, false, ""},
+        {"forced, updated today", RunMode::UpdateRestart, F, UpdatedToday, with("x"), 1, true, addr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,10 +168,9 @@ TEST_F(UpdateCheckTest, AnswersFromThePublishedKey) {
         }
         if (c.day == DisabledToday)
             platform::SettingsStore::Open(kLauncherKey, true)->SetBinary("DisableDays", {1, 5, 1, 0});
-        Arguments(c.args);
         RawHttpServer server(c.answer);
         UseServer(server);
-        UpdateCheckResult r = CheckForUpdate(c.form);
+        UpdateCheckResult r = CheckForUpdate(c.form, c.mode);
         EXPECT_EQ(server.Requests().size(), c.requests);
         if (c.requests) {
             EXPECT_EQ(server.Requests()[0].rfind("GET /update/ConfigOrvn.htm HTTP/1.1\r\n", 0), 0u);
@@ -197,7 +185,7 @@ TEST_F(UpdateCheckTest, UnreadableProgramFileAnswersNo) {
     RawHttpServer server(Answer("200 OK", "[VerKey]\r\nOrvn=0123\r\nUpdAddr=http://6182yx.com/x\r\n"));
     UseServer(server);
     platform::SetProgramPathForTesting(home.Root() + "/prog/gone");
-    UpdateCheckResult r = CheckForUpdate(UpdateCheckForm::Forced);
+    UpdateCheckResult r = CheckForUpdate(UpdateCheckForm::Forced, RunMode::UpdateRestart);
     EXPECT_FALSE(r.newer);
     EXPECT_EQ(r.address, "http://6182yx.com/x");
 }
@@ -347,7 +335,7 @@ TEST_F(UpdateCheckTest, ConfigurationFetchWaitsForAnotherProcessFetchingIt) {
         other.Release();
     });
     const auto start = std::chrono::steady_clock::now();
-    UpdateCheckResult r = CheckForUpdate(UpdateCheckForm::Forced);
+    UpdateCheckResult r = CheckForUpdate(UpdateCheckForm::Forced, RunMode::UpdateRestart);
     release.join();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(550));
     EXPECT_FALSE(r.newer);
