@@ -1,17 +1,15 @@
 #include "core/Download.h"
 
 #include "core/Address.h"
+#include "core/Log.h"
 #include "core/PortalConfig.h"
 #include "platform/HttpClient.h"
 #include "platform/OutputFile.h"
 #include "platform/TextUtil.h"
 
-#include <QLoggingCategory>
 #include <limits>
 
 namespace {
-Q_LOGGING_CATEGORY(lcDownload, "orvane.download", QtWarningMsg)
-
 constexpr int kMaxRedirects = 5;
 } // namespace
 

@@ -3,7 +3,7 @@
 #include "core/Download.h"
 #include "skin/ImgProgress.h"
 #include "skin/SkinImage.h"
-#include "update/UpdateLog.h"
+#include "update/Log.h"
 
 #include <QGuiApplication>
 #include <QScreen>

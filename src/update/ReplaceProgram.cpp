@@ -3,8 +3,8 @@
 #include "core/Paths.h"
 #include "platform/FileLock.h"
 #include "platform/StartProcess.h"
+#include "update/Log.h"
 #include "update/PrgsDlg.h"
-#include "update/UpdateLog.h"
 #include "update/VersionKey.h"
 
 #include <filesystem>

@@ -9,7 +9,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/StartProcess.h"
 #include "platform/TextUtil.h"
-#include "update/UpdateLog.h"
+#include "update/Log.h"
 #include "update/VersionKey.h"
 
 #include <filesystem>
