@@ -25,19 +25,20 @@ namespace {
 // that day would only repeat the refusal. A download that failed or was cancelled
 // notes nothing. True when the new program file has been started: this process
 // then ends.
-bool UpdateProgram(const std::string& address, const std::string& publishedKey) {
+bool UpdateProgram(const std::string& address, const std::string& publishedKey,
+                   const platform::Clock& clock) {
     const ReplaceOutcome outcome = ReplaceProgram(address, publishedKey);
     if (outcome == ReplaceOutcome::Replaced)
         platform::StartProcess(std::vector<std::string>{platform::ProgramPath()});
-    if (outcome != ReplaceOutcome::NoDownload) WriteUpdTime();
+    if (outcome != ReplaceOutcome::NoDownload) WriteUpdTime(clock);
     return outcome == ReplaceOutcome::Replaced;
 }
 
 // The automatic update check of a start in the given mode, and the update when it
 // finds a newer program file. True when the new program file has been started.
-bool UpdatedAutomatically(RunMode mode) {
+bool UpdatedAutomatically(RunMode mode, const platform::Clock& clock) {
     const UpdateCheckResult check = CheckForUpdate(UpdateCheckForm::Automatic, mode);
-    return check.newer && UpdateProgram(check.address, check.publishedKey);
+    return check.newer && UpdateProgram(check.address, check.publishedKey, clock);
 }
 } // namespace
 
@@ -70,25 +71,27 @@ int CQuillet3App::InitInstance(const std::vector<std::string>& args) {
 }
 
 int CQuillet3App::RunFirstRun() {
-    if (UpdatedAutomatically(RunMode::FirstRun)) return 0;
+    if (UpdatedAutomatically(RunMode::FirstRun, m_clock)) return 0;
     InstallProgram();
-    WriteDisableDays();
+    WriteDisableDays(m_clock);
     SetUpPlugin();
-    SendReport(InstallReport(static_cast<unsigned>(UpdateStatistic(StatisticSelector::Install))), m_reports);
+    SendReport(InstallReport(static_cast<unsigned>(m_statistics.UpdateStatistic(StatisticSelector::Install))),
+               m_reports);
     m_reports->WaitForReport();
     return 0;
 }
 
 int CQuillet3App::RunWebPortal() {
     platform::OpenAddress(Portal().homePage);
-    SendReport(PortalActivationReport(static_cast<unsigned>(UpdateStatistic(StatisticSelector::PortalCount))),
+    SendReport(PortalActivationReport(
+                   static_cast<unsigned>(m_statistics.UpdateStatistic(StatisticSelector::PortalCount))),
                m_reports);
     m_reports->WaitForReport();
     return 0;
 }
 
 int CQuillet3App::RunShortcut() {
-    if (UpdatedAutomatically(RunMode::Shortcut)) return 0;
+    if (UpdatedAutomatically(RunMode::Shortcut, m_clock)) return 0;
     ReportActivation();
     return RunMainWindowMode();
 }
@@ -101,7 +104,7 @@ int CQuillet3App::RunInstalled() {
 int CQuillet3App::RunUninstall() {
     if (AppMessageBox(nullptr, MsgBoxType::YesNo, QStringLiteral("确定要移除 6182Orvane吗？")) ==
         DlgResult::Yes) {
-        UninstallProgram(m_reports);
+        UninstallProgram(m_statistics, m_reports);
         m_reports->WaitForReport();
     }
     return 0;
@@ -109,7 +112,7 @@ int CQuillet3App::RunUninstall() {
 
 int CQuillet3App::RunUpdateRestart() {
     const UpdateCheckResult check = CheckForUpdate(UpdateCheckForm::Forced, RunMode::UpdateRestart);
-    if (UpdateProgram(check.address, check.publishedKey)) return 0;
+    if (UpdateProgram(check.address, check.publishedKey, m_clock)) return 0;
     return RunMainWindowMode();
 }
 
@@ -130,7 +133,7 @@ int CQuillet3App::RunGameWindow(const RunStart& start) {
 
 void CQuillet3App::ReportActivation() {
     using S = StatisticSelector;
-    const auto v = UpdateStatistics({S::Weekdays, S::Streak, S::DaysApart, S::Game});
+    const auto v = m_statistics.UpdateStatistics({S::Weekdays, S::Streak, S::DaysApart, S::Game});
     const int weekDays = v[0], keepDays = v[1], apartDays = v[2];
     const unsigned count = static_cast<unsigned>(v[3]);
     SendReport(ActivationReport(count, apartDays, keepDays, weekDays), m_reports);
