@@ -12,12 +12,10 @@
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "download") {
-        PortalConfig c = PortalConfig::Defaults();
-        c.allowDomains = {"localhost", "127.0.0.1", "6182yx.com"};
-        SetPortalForTesting(c);
         int shown = -1;
         bool ok = DownloadToFile(argv[2], argv[3], DownloadUse::Program,
-                                 [&](std::uint64_t r, std::uint64_t t) { shown = DownloadPercent(r, t); });
+                                 [&](std::uint64_t r, std::uint64_t t) { shown = DownloadPercent(r, t); },
+                                 nullptr, {"localhost", "127.0.0.1", "6182yx.com"});
         std::printf("%s %d%%\n", ok ? "complete" : "failed", shown);
         return ok ? 0 : 1;
     }

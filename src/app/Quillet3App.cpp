@@ -2,8 +2,8 @@
 
 #include "app/Install.h"
 #include "app/Uninstall.h"
+#include "core/Paths.h"
 #include "core/PortalConfig.h"
-#include "core/RunMode.h"
 #include "core/Statistics.h"
 #include "mainwnd/MainWindow.h"
 #include "platform/HttpClient.h"
@@ -14,6 +14,8 @@
 #include "update/UpdateCheck.h"
 #include "web/GameProcess.h"
 
+#include <QApplication>
+
 #include <chrono>
 
 namespace {
@@ -23,92 +25,125 @@ namespace {
 // that day would only repeat the refusal. A download that failed or was cancelled
 // notes nothing. True when the new program file has been started: this process
 // then ends.
-bool UpdateProgram(const std::string& address, const std::string& publishedKey) {
+bool UpdateProgram(const std::string& address, const std::string& publishedKey,
+                   const platform::Clock& clock) {
     const ReplaceOutcome outcome = ReplaceProgram(address, publishedKey);
     if (outcome == ReplaceOutcome::Replaced)
         platform::StartProcess(std::vector<std::string>{platform::ProgramPath()});
-    if (outcome != ReplaceOutcome::NoDownload) WriteUpdTime();
+    if (outcome != ReplaceOutcome::NoDownload) WriteUpdTime(clock);
     return outcome == ReplaceOutcome::Replaced;
+}
+
+// The automatic update check of a start in the given mode, and the update when it
+// finds a newer program file. True when the new program file has been started.
+bool UpdatedAutomatically(RunMode mode, const platform::Clock& clock) {
+    const UpdateCheckResult check = CheckForUpdate(UpdateCheckForm::Automatic, mode);
+    return check.newer && UpdateProgram(check.address, check.publishedKey, clock);
 }
 } // namespace
 
-CQuillet3App& TheApp() {
-    static CQuillet3App app;
-    return app;
-}
-
-bool CQuillet3App::InitInstance() {
+int CQuillet3App::InitInstance(const std::vector<std::string>& args) {
     if (!platform::CheckConnection(Portal().probeSite)) {
         AppMessageBox(nullptr, MsgBoxType::Ok, QStringLiteral("当前网络不可用，请检查网络连接是否正常！"));
-        return false;
+        return 0;
     }
 
-    const RunMode mode = ClassifyRun();
+    const RunStart start = ClassifyRun(args, platform::ProgramPath(), InstallFolder());
     RemoveUpdateLeftovers();
-    using M = RunMode;
+    switch (start.mode) {
+    case RunMode::FirstRun:
+        return RunFirstRun();
+    case RunMode::WebPortal:
+        return RunWebPortal();
+    case RunMode::Shortcut:
+        return RunShortcut();
+    case RunMode::Installed:
+        return RunInstalled();
+    case RunMode::Uninstall:
+        return RunUninstall();
+    case RunMode::UpdateRestart:
+        return RunUpdateRestart();
+    case RunMode::NewGameWindow:
+    case RunMode::GameHall:
+        return RunGameWindow(start);
+    }
+    return 0;
+}
+
+int CQuillet3App::RunFirstRun() {
+    if (UpdatedAutomatically(RunMode::FirstRun, m_clock)) return 0;
+    InstallProgram();
+    WriteDisableDays(m_clock);
+    SetUpPlugin();
+    SendReport(InstallReport(static_cast<unsigned>(m_statistics.UpdateStatistic(StatisticSelector::Install))),
+               m_reports);
+    m_reports->WaitForReport();
+    return 0;
+}
+
+int CQuillet3App::RunWebPortal() {
+    platform::OpenAddress(Portal().homePage);
+    SendReport(PortalActivationReport(
+                   static_cast<unsigned>(m_statistics.UpdateStatistic(StatisticSelector::PortalCount))),
+               m_reports);
+    m_reports->WaitForReport();
+    return 0;
+}
+
+int CQuillet3App::RunShortcut() {
+    if (UpdatedAutomatically(RunMode::Shortcut, m_clock)) return 0;
+    ReportActivation();
+    return RunMainWindowMode();
+}
+
+int CQuillet3App::RunInstalled() {
+    ReportActivation();
+    return RunMainWindowMode();
+}
+
+int CQuillet3App::RunUninstall() {
+    if (AppMessageBox(nullptr, MsgBoxType::YesNo, QStringLiteral("确定要移除 6182Orvane吗？")) ==
+        DlgResult::Yes) {
+        UninstallProgram(m_statistics, m_reports);
+        m_reports->WaitForReport();
+    }
+    return 0;
+}
+
+int CQuillet3App::RunUpdateRestart() {
+    const UpdateCheckResult check = CheckForUpdate(UpdateCheckForm::Forced, RunMode::UpdateRestart);
+    if (UpdateProgram(check.address, check.publishedKey, m_clock)) return 0;
+    return RunMainWindowMode();
+}
+
+int CQuillet3App::RunGameWindow(const RunStart& start) {
+    SetCacheLimit();
+    if (!InitWebEngine()) {
+        AppMessageBox(nullptr, MsgBoxType::Ok, QStringLiteral("初始化OLE库失败"));
+        return 0;
+    }
+    if (start.mode == RunMode::NewGameWindow &&
+        RunLoginBackground(start.hParentWnd, start.nParentTabs) == DlgResult::Cancel) {
+        PostCloseToMainWindow(start.hParentWnd);
+        return 0;
+    }
+    if (!CreateGameWindow(start.hParentWnd)) return 0;
+    return QApplication::exec();
+}
+
+void CQuillet3App::ReportActivation() {
     using S = StatisticSelector;
+    const auto v = m_statistics.UpdateStatistics({S::Weekdays, S::Streak, S::DaysApart, S::Game});
+    const int weekDays = v[0], keepDays = v[1], apartDays = v[2];
+    const unsigned count = static_cast<unsigned>(v[3]);
+    SendReport(ActivationReport(count, apartDays, keepDays, weekDays), m_reports);
+}
 
-    if (mode == M::Uninstall) {
-        if (AppMessageBox(nullptr, MsgBoxType::YesNo, QStringLiteral("确定要移除 6182Orvane吗？")) ==
-            DlgResult::Yes) {
-            UninstallProgram(m_reports);
-            m_reports->WaitForReport();
-        }
-        return false;
-    }
-
-    if (mode == M::UpdateRestart) {
-        UpdateCheckResult check = CheckForUpdate(UpdateCheckForm::Forced);
-        m_updateAddress = check.address;
-        if (UpdateProgram(m_updateAddress, check.publishedKey)) return false;
-    }
-    if (mode == M::FirstRun || mode == M::Shortcut) {
-        UpdateCheckResult check = CheckForUpdate(UpdateCheckForm::Automatic);
-        m_updateAddress = check.address;
-        if (check.newer && UpdateProgram(m_updateAddress, check.publishedKey)) return false;
-    }
-    if (mode == M::FirstRun) {
-        InstallProgram();
-        WriteDisableDays();
-        SetUpPlugin();
-        SendReport(InstallReport(static_cast<unsigned>(UpdateStatistic(S::Install))), m_reports);
-        m_reports->WaitForReport();
-        return false;
-    }
-
-    if (mode == M::WebPortal) {
-        platform::OpenAddress(Portal().homePage);
-        SendReport(PortalActivationReport(static_cast<unsigned>(UpdateStatistic(S::PortalCount))), m_reports);
-        m_reports->WaitForReport();
-        return false;
-    }
-
-    if (mode == M::Shortcut || mode == M::Installed) {
-        const auto v = UpdateStatistics({S::Weekdays, S::Streak, S::DaysApart, S::Game});
-        const int weekDays = v[0], keepDays = v[1], apartDays = v[2];
-        const unsigned count = static_cast<unsigned>(v[3]);
-        SendReport(ActivationReport(count, apartDays, keepDays, weekDays), m_reports);
-    }
-
-    if (mode == M::Shortcut || mode == M::Installed || mode == M::UpdateRestart || mode == M::NewGameWindow ||
-        mode == M::GameHall)
-        SetCacheLimit();
-
-    if (mode == M::NewGameWindow || mode == M::GameHall) {
-        if (!InitWebEngine()) {
-            AppMessageBox(nullptr, MsgBoxType::Ok, QStringLiteral("初始化OLE库失败"));
-            return false;
-        }
-        if (mode == M::NewGameWindow && RunLoginBackground() == DlgResult::Cancel) {
-            PostCloseToMainWindow(g_hParentWnd);
-            return false;
-        }
-        return CreateGameWindow();
-    }
-
-    // Modes 2, 3 and 5.
+int CQuillet3App::RunMainWindowMode() {
+    SetCacheLimit();
+    // The main window's result is not the process's: it ends with 0.
     RunMainWindow();
-    return false;
+    return 0;
 }
 
 int CQuillet3App::ExitInstance() {

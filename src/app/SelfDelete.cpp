@@ -1,6 +1,6 @@
 #include "app/SelfDelete.h"
 
-#include "app/AppLog.h"
+#include "app/Log.h"
 #include "app/PathTools.h"
 #include "core/Paths.h"
 #include "core/PortalConfig.h"

@@ -1,6 +1,6 @@
 #include "app/Shortcuts.h"
 
-#include "app/AppLog.h"
+#include "app/Log.h"
 #include "app/PathTools.h"
 #include "core/Constants.h"
 #include "platform/DesktopEntry.h"

@@ -26,11 +26,11 @@ int RemoveShortcuts() {
     return 1;
 }
 
-void UninstallProgram(const std::shared_ptr<CReportSender>& reports) {
+void UninstallProgram(Statistics& statistics, const std::shared_ptr<CReportSender>& reports) {
     platform::SettingsStore::DeleteKey(kLauncherKey);
     RemoveShortcuts();
     ScheduleSelfDelete();
-    const int count = UpdateStatistic(StatisticSelector::Uninstall);
+    const int count = statistics.UpdateStatistic(StatisticSelector::Uninstall);
     SendReport(UninstallReport(static_cast<unsigned>(count)), reports);
     AppMessageBox(nullptr, MsgBoxType::Ok,
                   QStringLiteral("6182Orvane已成功移除，部分文件将在程序退出\r\n或计算机重启后自行删除"));

@@ -1,10 +1,12 @@
 #include "app/CrashDump.h"
 #include "app/Quillet3App.h"
-#include "core/RunMode.h"
 #include "platform/MemoryPolicy.h"
 #include "web/WebProfile.h"
 
 #include <QApplication>
+
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     // First of all, so that a crash anywhere after this, even while the
@@ -12,14 +14,14 @@ int main(int argc, char** argv) {
     // path was noted as the process started).
     InstallCrashFilter();
     platform::ReturnLargeBlocksToSystem();
-    SetProcessArguments(argc, argv);
+    // The arguments as given, before the application object takes its own out.
+    const std::vector<std::string> args(argv, argv + argc);
     // The engine needs its schemes before the application object exists.
     RegisterAppScheme();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("6182Orvane"));
-    CQuillet3App& app = TheApp();
-    int rc = 0;
-    if (app.InitInstance()) rc = qapp.exec();
+    CQuillet3App app;
+    const int rc = app.InitInstance(args);
     app.ExitInstance();
     return rc;
 }

@@ -1,17 +1,15 @@
 #include "core/Download.h"
 
 #include "core/Address.h"
+#include "core/Log.h"
 #include "core/PortalConfig.h"
 #include "platform/HttpClient.h"
 #include "platform/OutputFile.h"
 #include "platform/TextUtil.h"
 
-#include <QLoggingCategory>
 #include <limits>
 
 namespace {
-Q_LOGGING_CATEGORY(lcDownload, "orvane.download", QtWarningMsg)
-
 constexpr int kMaxRedirects = 5;
 } // namespace
 
@@ -22,9 +20,9 @@ int DownloadPercent(std::uint64_t received, std::uint64_t total) {
 }
 
 bool DownloadToFile(std::string_view address, const std::string& path, DownloadUse use,
-                    const DownloadProgress& progress, const std::atomic<bool>* cancel) {
-    const auto& domains = Portal().allowDomains;
-    if (use == DownloadUse::Program && !PassesAllowList(address, domains)) {
+                    const DownloadProgress& progress, const std::atomic<bool>* cancel,
+                    const std::array<std::string, 3>& allowDomains, const platform::LowSpeedLimit& lowSpeed) {
+    if (use == DownloadUse::Program && !PassesAllowList(address, allowDomains)) {
         qCDebug(lcDownload) << "refused address" << QByteArray(address.data(), qsizetype(address.size()));
         return false;
     }
@@ -70,7 +68,7 @@ bool DownloadToFile(std::string_view address, const std::string& path, DownloadU
             if (progress) progress(total, expected);
             return true;
         };
-        platform::HttpResult r = platform::HttpGet(target, "", &handlers, cancel);
+        platform::HttpResult r = platform::HttpGet(target, "", &handlers, cancel, lowSpeed);
         if (file.IsOpen()) {
             bool closed = file.Close();
             bool ok = closed && !writeFailed && !(cancel && *cancel) && total >= expected;
@@ -88,7 +86,7 @@ bool DownloadToFile(std::string_view address, const std::string& path, DownloadU
         }
         if (next.size() < 7 || !platform::EqualsNoCase(std::string_view(next).substr(0, 7), "http://"))
             return false;
-        if (use == DownloadUse::Program && !PassesAllowList(next, domains)) return false;
+        if (use == DownloadUse::Program && !PassesAllowList(next, allowDomains)) return false;
         target = SplitAddress(std::string_view(next).substr(7));
     }
     return false;

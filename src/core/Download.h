@@ -1,5 +1,9 @@
 #pragma once
 // Downloads to a file in the launcher's request form.
+#include "core/PortalConfig.h"
+#include "platform/HttpClient.h"
+
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -20,10 +24,13 @@ using DownloadProgress = std::function<void(std::uint64_t received, std::uint64_
 // 400 or above), a missing or ambiguous
 // Content-Length (two that differ), a destination that is not a regular file
 // (a symbolic link there is replaced, never written through), a transfer below
-// 1 KB/s for 60 s, a write error, and cancel being set. A short body fails and
-// leaves the partial file.
+// lowSpeed (1 KB/s for 60 s unless given), a write error, and cancel being set. A
+// short body fails and leaves the partial file. A program's address must lie in
+// one of allowDomains (the configured ones unless given).
 bool DownloadToFile(std::string_view address, const std::string& path, DownloadUse use,
-                    const DownloadProgress& progress = {}, const std::atomic<bool>* cancel = nullptr);
+                    const DownloadProgress& progress = {}, const std::atomic<bool>* cancel = nullptr,
+                    const std::array<std::string, 3>& allowDomains = Portal().allowDomains,
+                    const platform::LowSpeedLimit& lowSpeed = {});
 
 // The progress bar's position: received × 100 / total, truncated, in 64 bits (so
 // files beyond 42 MB do not wrap); 100 for an empty body.

@@ -12,7 +12,10 @@ std::string StatisticPath() {
 }
 
 bool MakeModulePath(std::string_view name, std::string& out) {
-    std::string program = platform::ProgramPath();
+    return MakeModulePath(platform::ProgramPath(), name, out);
+}
+
+bool MakeModulePath(const std::string& program, std::string_view name, std::string& out) {
     auto slash = program.find_last_of('/');
     if (slash == std::string::npos) {
         out.clear();

@@ -10,3 +10,5 @@ std::string StatisticPath();
 // The running program's folder joined with name; false (and "") when the program
 // path has no folder.
 bool MakeModulePath(std::string_view name, std::string& out);
+// The same beside the program file at programPath.
+bool MakeModulePath(const std::string& programPath, std::string_view name, std::string& out);

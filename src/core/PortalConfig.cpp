@@ -59,17 +59,7 @@ std::string PortalConfigPath() {
     return (slash == std::string::npos ? std::string() : program.substr(0, slash + 1)) + kPortalConfigName;
 }
 
-namespace {
-PortalConfig& Current() {
-    static PortalConfig config = PortalConfig::Load(PortalConfigPath());
-    return config;
-}
-} // namespace
-
 const PortalConfig& Portal() {
-    return Current();
-}
-
-void SetPortalForTesting(const PortalConfig& config) {
-    Current() = config;
+    static const PortalConfig config = PortalConfig::Load(PortalConfigPath());
+    return config;
 }

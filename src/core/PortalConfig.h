@@ -21,8 +21,6 @@ struct PortalConfig {
 
 // The configuration of this process, loaded on first use.
 const PortalConfig& Portal();
-// Tests: replace this process's configuration.
-void SetPortalForTesting(const PortalConfig& config);
 // The INI file that Portal() reads.
 std::string PortalConfigPath();
 // The name of the INI file looked for beside the program file.

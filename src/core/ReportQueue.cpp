@@ -1,10 +1,8 @@
 #include "core/ReportQueue.h"
 
-#include <QLoggingCategory>
+#include "core/Log.h"
 
 #include <thread>
-
-Q_LOGGING_CATEGORY(lcReports, "orvane.reports", QtWarningMsg)
 
 std::shared_ptr<CReportQueue> CReportQueue::Create(std::size_t capacity, Send send) {
     std::shared_ptr<CReportQueue> queue(new CReportQueue(capacity, std::move(send)));

@@ -18,8 +18,8 @@ std::string Bounded(std::string text) {
 }
 
 // "http://", the statistics server, the path and the report's tag and version.
-std::string Base(const char* path, const char* tag) {
-    return "http://" + Portal().statHost + path + "?tag=" + tag + "&ver=" + kAppVersion;
+std::string Base(const std::string& statHost, const char* path, const char* tag) {
+    return "http://" + statHost + path + "?tag=" + tag + "&ver=" + kAppVersion;
 }
 } // namespace
 
@@ -61,7 +61,7 @@ const std::shared_ptr<CReportSender>& LoginReports() {
     return sender;
 }
 
-void SendLoginReport(const std::string& uid, int index) {
+void SendLoginReport(const std::string& uid, int index, const std::string& statHost) {
     // Logins come as fast as anyone can post them; their reports wait their turn.
     static const std::shared_ptr<CReportQueue> queue =
         CReportQueue::Create(kMaxWaitingLoginReports, [sender = LoginReports()](const std::string& text) {
@@ -70,28 +70,29 @@ void SendLoginReport(const std::string& uid, int index) {
         });
     std::shared_ptr<CReportSender> sender = LoginReports();
     ++sender->m_nRunning;
-    if (!queue->Push(LoginReport(uid, index))) --sender->m_nRunning;
+    if (!queue->Push(LoginReport(uid, index, statHost))) --sender->m_nRunning;
 }
 
-std::string InstallReport(unsigned count) {
-    return Bounded(Base("/install.htm", "orvn") + "&count=" + std::to_string(count));
+std::string InstallReport(unsigned count, const std::string& statHost) {
+    return Bounded(Base(statHost, "/install.htm", "orvn") + "&count=" + std::to_string(count));
 }
 
-std::string PortalActivationReport(unsigned count) {
-    return Bounded(Base("/active.htm", "web6182") + "&count=" + std::to_string(count));
+std::string PortalActivationReport(unsigned count, const std::string& statHost) {
+    return Bounded(Base(statHost, "/active.htm", "web6182") + "&count=" + std::to_string(count));
 }
 
-std::string ActivationReport(unsigned count, int apartDays, int keepDays, int weekDays) {
+std::string ActivationReport(unsigned count, int apartDays, int keepDays, int weekDays,
+                             const std::string& statHost) {
     char tail[96];
     std::snprintf(tail, sizeof tail, "&count=%u&apartdays=%d&keepdays=%d&weekdays=%d", count, apartDays,
                   keepDays, weekDays);
-    return Bounded(Base("/active.htm", "orvn") + tail);
+    return Bounded(Base(statHost, "/active.htm", "orvn") + tail);
 }
 
-std::string UninstallReport(unsigned count) {
-    return Bounded(Base("/uninstall.htm", "orvn") + "&count=" + std::to_string(count));
+std::string UninstallReport(unsigned count, const std::string& statHost) {
+    return Bounded(Base(statHost, "/uninstall.htm", "orvn") + "&count=" + std::to_string(count));
 }
 
-std::string LoginReport(const std::string& uid, int index) {
-    return Bounded(Base("/login.htm", "orvn") + "&uid=" + uid + "&index=" + std::to_string(index));
+std::string LoginReport(const std::string& uid, int index, const std::string& statHost) {
+    return Bounded(Base(statHost, "/login.htm", "orvn") + "&uid=" + uid + "&index=" + std::to_string(index));
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Reports to the statistics server: fire-and-forget GETs on threads of their own.
+#include "core/PortalConfig.h"
 #include "platform/Event.h"
 
 #include <atomic>
@@ -25,7 +26,7 @@ public:
 private:
     CReportSender() = default;
     friend int SendReport(const std::string& text, const std::shared_ptr<CReportSender>& sender);
-    friend void SendLoginReport(const std::string& uid, int index);
+    friend void SendLoginReport(const std::string& uid, int index, const std::string& statHost);
 
     std::atomic<bool> m_bStarted{false};
     std::atomic<int> m_nRunning{0};
@@ -37,14 +38,16 @@ int SendReport(const std::string& text, const std::shared_ptr<CReportSender>& se
 // The main window's login report: sent by the one worker of a bounded queue (a
 // report finding 32 waiting is dropped), no events involved; it counts among
 // LoginReports()'s reports still on their way.
-void SendLoginReport(const std::string& uid, int index);
+void SendLoginReport(const std::string& uid, int index, const std::string& statHost = Portal().statHost);
 // The bookkeeping of this process's login reports, so that the end of the process
 // can wait for them as for the others.
 const std::shared_ptr<CReportSender>& LoginReports();
 
-// Report texts: the statistics server's base address with the values appended.
-std::string InstallReport(unsigned count);
-std::string PortalActivationReport(unsigned count);
-std::string ActivationReport(unsigned count, int apartDays, int keepDays, int weekDays);
-std::string UninstallReport(unsigned count);
-std::string LoginReport(const std::string& uid, int index);
+// Report texts: the statistics server's base address (statHost, the configured
+// one unless given) with the values appended.
+std::string InstallReport(unsigned count, const std::string& statHost = Portal().statHost);
+std::string PortalActivationReport(unsigned count, const std::string& statHost = Portal().statHost);
+std::string ActivationReport(unsigned count, int apartDays, int keepDays, int weekDays,
+                             const std::string& statHost = Portal().statHost);
+std::string UninstallReport(unsigned count, const std::string& statHost = Portal().statHost);
+std::string LoginReport(const std::string& uid, int index, const std::string& statHost = Portal().statHost);

@@ -1,17 +1,11 @@
 #include "core/RunMode.h"
 
-#include "core/Paths.h"
-#include "platform/StartProcess.h"
 #include "platform/TextUtil.h"
 
 #include <filesystem>
 #include <system_error>
 
-std::uintptr_t g_hParentWnd = 0;
-int g_nParentTabs = 0;
-
 namespace {
-std::vector<std::string> g_args;
 
 // A value after a switch is copied into a buffer of bufferChars characters and
 // read from its second character on: the starting side writes "/" and the number.
@@ -34,10 +28,8 @@ std::string ResolvedPath(const std::string& path) {
 }
 } // namespace
 
-RunMode ClassifyRun(const std::vector<std::string>& args, const std::string& programPath,
-                    const std::string& installFolder) {
-    g_hParentWnd = 0;
-    g_nParentTabs = 0;
+RunStart ClassifyRun(const std::vector<std::string>& args, const std::string& programPath,
+                     const std::string& installFolder) {
     if (args.size() > 1) {
         const std::string& first = args[1];
         static const struct {
@@ -48,26 +40,15 @@ RunMode ClassifyRun(const std::vector<std::string>& args, const std::string& pro
                         {"/newgm", RunMode::NewGameWindow}, {"/gmhall", RunMode::GameHall}};
         for (const auto& s : switches) {
             if (!platform::EqualsNoCase(first, s.name)) continue;
-            if (s.mode == RunMode::NewGameWindow) {
-                g_hParentWnd =
+            RunStart start{s.mode};
+            if (s.mode == RunMode::NewGameWindow || s.mode == RunMode::GameHall)
+                start.hParentWnd =
                     static_cast<std::uintptr_t>(static_cast<std::intptr_t>(ReadSwitchValue(args, 2, 16)));
-                g_nParentTabs = ReadSwitchValue(args, 3, 8);
-            } else if (s.mode == RunMode::GameHall) {
-                g_hParentWnd =
-                    static_cast<std::uintptr_t>(static_cast<std::intptr_t>(ReadSwitchValue(args, 2, 16)));
-            }
-            return s.mode;
+            if (s.mode == RunMode::NewGameWindow) start.nParentTabs = ReadSwitchValue(args, 3, 8);
+            return start;
         }
     }
     std::string program = platform::ToUpperUnicode(ResolvedPath(programPath));
     std::string folder = platform::ToUpperUnicode(ResolvedPath(installFolder));
-    return program.find(folder) != std::string::npos ? RunMode::Installed : RunMode::FirstRun;
-}
-
-RunMode ClassifyRun() {
-    return ClassifyRun(g_args, platform::ProgramPath(), InstallFolder());
-}
-
-void SetProcessArguments(int argc, char** argv) {
-    g_args.assign(argv, argv + argc);
+    return {program.find(folder) != std::string::npos ? RunMode::Installed : RunMode::FirstRun};
 }

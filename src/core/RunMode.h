@@ -15,20 +15,20 @@ enum class RunMode : int {
     GameHall = 7,      // "/gmhall" /<window>
 };
 
-// The main window that this process's login page and game window report to, and
-// its tab count; set by ClassifyRun from "/newgm" and "/gmhall", 0 otherwise.
-extern std::uintptr_t g_hParentWnd;
-extern int g_nParentTabs;
+// A start as its command line and its program file classify it.
+struct RunStart {
+    RunMode mode = RunMode::FirstRun;
+    // The main window that the login page and the game window of this process
+    // report to ("/newgm" and "/gmhall"), and its tab count ("/newgm"); 0 otherwise.
+    std::uintptr_t hParentWnd = 0;
+    int nParentTabs = 0;
+
+    bool operator==(const RunStart&) const = default;
+};
 
 // The classification itself: args[0] is the program, the rest its arguments.
 // Without a switch, the program lies in the install folder when its path, upper
 // case, contains the folder's; both are compared resolved (symbolic links of what
 // exists followed) and normalised (no duplicate or trailing slashes).
-RunMode ClassifyRun(const std::vector<std::string>& args, const std::string& programPath,
-                    const std::string& installFolder);
-// The classification of this process (its arguments, its program file and the
-// user's install folder). May be called again; it only sets the two values above.
-RunMode ClassifyRun();
-
-// Keeps the process's arguments for ClassifyRun().
-void SetProcessArguments(int argc, char** argv);
+RunStart ClassifyRun(const std::vector<std::string>& args, const std::string& programPath,
+                     const std::string& installFolder);

@@ -8,22 +8,13 @@
 #include <bit>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <random>
 
 namespace {
-
-// The last-start date as the first computation of this process read it.
-std::mutex g_keptMutex;
-std::string g_keptLastStart;
-
-std::string KeptLastStart(const platform::ProfileText& stats) {
-    std::lock_guard<std::mutex> l(g_keptMutex);
-    if (g_keptLastStart.empty()) g_keptLastStart = stats.GetString(kStatSection, "lstTime", "0", 16);
-    return g_keptLastStart;
-}
 
 std::string TodayText(std::int64_t now) {
     std::time_t t = static_cast<std::time_t>(now);
@@ -41,9 +32,13 @@ int IncreaseCounter(platform::ProfileText& stats, const char* key) {
     return static_cast<int>(value);
 }
 
+// The last-start date that the date computations use, from the file's text.
+using LastStart = std::function<std::string(const platform::ProfileText&)>;
+
 // One selector's change to the text of "Statistic.ini"; returns what
 // UpdateStatistic returns for it.
-int ApplyStatistic(StatisticSelector selector, platform::ProfileText& stats, std::int64_t now) {
+int ApplyStatistic(StatisticSelector selector, platform::ProfileText& stats, std::int64_t now,
+                   const LastStart& keptLastStart) {
     using S = StatisticSelector;
     switch (selector) {
     case S::PortalCount:
@@ -55,14 +50,14 @@ int ApplyStatistic(StatisticSelector selector, platform::ProfileText& stats, std
     case S::Game:
         return IncreaseCounter(stats, "Game");
     case S::DaysApart: {
-        std::int32_t days = DaysSince(KeptLastStart(stats), now);
+        std::int32_t days = DaysSince(keptLastStart(stats), now);
         stats.Set(kStatSection, "lstTime", TodayText(now));
         // In unsigned 32-bit arithmetic, as the day count is treated: no overflow at the lowest value.
         return static_cast<std::uint32_t>(days) >= 2 ? static_cast<int>(static_cast<std::uint32_t>(days) - 1)
                                                      : 0;
     }
     case S::Streak: {
-        std::int32_t days = DaysSince(KeptLastStart(stats), now);
+        std::int32_t days = DaysSince(keptLastStart(stats), now);
         stats.Set(kStatSection, "lstTime", TodayText(now));
         std::uint32_t streak = 1;
         if (static_cast<std::uint32_t>(days) < 2) {
@@ -75,7 +70,7 @@ int ApplyStatistic(StatisticSelector selector, platform::ProfileText& stats, std
     }
     case S::Weekdays: {
         int stored = stats.GetInt(kStatSection, "weekdays", 0);
-        int mask = NextWeekdays(stored, DaysSince(KeptLastStart(stats), now));
+        int mask = NextWeekdays(stored, DaysSince(keptLastStart(stats), now));
         stats.Set(kStatSection, "weekdays", std::to_string(mask));
         return std::popcount(static_cast<unsigned>(mask));
     }
@@ -128,13 +123,22 @@ int NextWeekdays(int stored, std::int32_t days) {
     return static_cast<int>((shifted & 0x7E) | 1);
 }
 
-std::vector<int> UpdateStatistics(const std::vector<StatisticSelector>& selectors) {
-    const std::int64_t now = platform::NowSeconds();
+std::string Statistics::KeptLastStart(const std::string& stored) {
+    std::lock_guard<std::mutex> l(m_keptMutex);
+    if (m_keptLastStart.empty()) m_keptLastStart = stored;
+    return m_keptLastStart;
+}
+
+std::vector<int> Statistics::UpdateStatistics(const std::vector<StatisticSelector>& selectors) {
+    const std::int64_t now = m_clock.NowSeconds();
+    const LastStart lastStart = [this](const platform::ProfileText& stats) {
+        return KeptLastStart(stats.GetString(kStatSection, "lstTime", "0", 16));
+    };
     std::vector<int> results;
     auto apply = [&](platform::ProfileText& stats) {
         results.clear();
         for (auto selector : selectors)
-            results.push_back(ApplyStatistic(selector, stats, now));
+            results.push_back(ApplyStatistic(selector, stats, now, lastStart));
         return true;
     };
     // One read and one write under the lock, so that no start of another process
@@ -149,7 +153,7 @@ std::vector<int> UpdateStatistics(const std::vector<StatisticSelector>& selector
     return results;
 }
 
-int UpdateStatistic(StatisticSelector selector) {
+int Statistics::UpdateStatistic(StatisticSelector selector) {
     return UpdateStatistics({selector}).front();
 }
 
@@ -162,10 +166,10 @@ std::array<std::uint8_t, 4> ChooseDisableDays(std::uint32_t r1, std::uint32_t r2
     return {static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(c), 0};
 }
 
-int WriteUpdTime() {
+int WriteUpdTime(const platform::Clock& clock) {
     auto key = platform::SettingsStore::Open(kLauncherKey, true);
     if (!key) return 0;
-    platform::SystemTime st = platform::UtcNow();
+    platform::SystemTime st = clock.UtcNow();
     const std::uint16_t fields[8] = {st.year, st.month,  st.dayOfWeek, st.day,
                                      st.hour, st.minute, st.second,    st.milliseconds};
     std::vector<std::uint8_t> bytes;
@@ -176,10 +180,10 @@ int WriteUpdTime() {
     return key->SetBinary("UpdTime", bytes) ? 1 : 0;
 }
 
-int WriteDisableDays() {
+int WriteDisableDays(const platform::Clock& clock) {
     auto key = platform::SettingsStore::Open(kLauncherKey, true);
     if (!key) return 0;
-    std::uint32_t ms = platform::UtcNow().milliseconds;
+    std::uint32_t ms = clock.UtcNow().milliseconds;
     // Seeded, so that installations spread their weekdays beyond the milliseconds.
     static std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<std::uint32_t> rand15(0, 32767);
@@ -189,7 +193,7 @@ int WriteDisableDays() {
     return key->SetBinary("DisableDays", std::vector<std::uint8_t>(days.begin(), days.end())) ? 1 : 0;
 }
 
-int IsAutoCheckDue() {
+int IsAutoCheckDue(const platform::Clock& clock) {
     auto key = platform::SettingsStore::Open(kLauncherKey, true);
     if (!key) return 0;
     std::uint8_t upd[16] = {};
@@ -197,7 +201,7 @@ int IsAutoCheckDue() {
         for (std::size_t i = 0; i < v->size() && i < sizeof upd; ++i)
             upd[i] = (*v)[i];
     auto field = [&](int i) { return static_cast<std::uint16_t>(upd[2 * i] | (upd[2 * i + 1] << 8)); };
-    platform::SystemTime now = platform::UtcNow();
+    platform::SystemTime now = clock.UtcNow();
     if (field(0) == now.year && field(1) == now.month && field(3) == now.day) return 0;
     std::uint8_t dis[4] = {};
     if (auto v = key->GetBinary("DisableDays"))
@@ -213,9 +217,4 @@ int SetCacheLimit() {
     auto key = platform::SettingsStore::Open(kCacheKey, false);
     if (!key) return 0;
     return key->SetDword("CacheLimit", kCacheLimit) ? 1 : 0;
-}
-
-void ResetKeptLastStartForTesting() {
-    std::lock_guard<std::mutex> l(g_keptMutex);
-    g_keptLastStart.clear();
 }

@@ -1,9 +1,11 @@
 #pragma once
 // "Statistic.ini" (section "Orvn") and the launcher's settings keys.
 #include "core/Paths.h"
+#include "platform/Clock.h"
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,13 +27,27 @@ enum class StatisticSelector : int {
     Weekdays = 6, // "weekdays"
 };
 
-// Counters return their new value, DaysApart the days apart, Streak the new
-// streak, Weekdays the number of active days of the last seven; a selector
-// outside the table returns 0.
-int UpdateStatistic(StatisticSelector selector);
-// Several selectors in turn, as as many UpdateStatistic calls would, but in one
-// locked read-modify-write of the file; their results in the same order.
-std::vector<int> UpdateStatistics(const std::vector<StatisticSelector>& selectors);
+// The statistics of one process: the day comes from its clock, and the
+// last-start date ("lstTime") is the one its first date computation read.
+class Statistics {
+public:
+    explicit Statistics(const platform::Clock& clock) : m_clock(clock) {}
+
+    // Counters return their new value, DaysApart the days apart, Streak the new
+    // streak, Weekdays the number of active days of the last seven; a selector
+    // outside the table returns 0.
+    int UpdateStatistic(StatisticSelector selector);
+    // Several selectors in turn, as as many UpdateStatistic calls would, but in
+    // one locked read-modify-write of the file; their results in the same order.
+    std::vector<int> UpdateStatistics(const std::vector<StatisticSelector>& selectors);
+
+private:
+    std::string KeptLastStart(const std::string& stored);
+
+    const platform::Clock& m_clock;
+    std::mutex m_keptMutex;
+    std::string m_keptLastStart;
+};
 
 // Whole days from the date text ("y/m/d") to now, then taken with now's local
 // time of day; today when the text holds no two different slashes.
@@ -41,10 +57,7 @@ int NextWeekdays(int stored, std::int32_t days);
 // The four "DisableDays" bytes from two pseudo-random values and the milliseconds.
 std::array<std::uint8_t, 4> ChooseDisableDays(std::uint32_t r1, std::uint32_t r2, std::uint32_t ms);
 
-int WriteUpdTime();
-int WriteDisableDays();
-int IsAutoCheckDue();
+int WriteUpdTime(const platform::Clock& clock);
+int WriteDisableDays(const platform::Clock& clock);
+int IsAutoCheckDue(const platform::Clock& clock);
 int SetCacheLimit();
-
-// Tests: forget the last-start date that this process has kept.
-void ResetKeptLastStartForTesting();

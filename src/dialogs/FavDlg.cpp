@@ -1,13 +1,13 @@
 #include "dialogs/FavDlg.h"
 
 #include "dialogs/FavoriteFile.h"
+#include "dialogs/Log.h"
 #include "skin/SkinImage.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QPushButton>
 #include <QWindow>
 

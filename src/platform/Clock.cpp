@@ -1,28 +1,23 @@
 #include "platform/Clock.h"
 
-#include <atomic>
 #include <chrono>
 
 namespace platform {
-namespace {
-std::atomic<bool> g_frozen{false};
-std::atomic<std::int64_t> g_frozenMs{0};
 
-std::int64_t NowMs() {
-    if (g_frozen) return g_frozenMs;
+std::int64_t SystemClock::NowMs() const {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
-} // namespace
 
-std::int64_t NowSeconds() {
-    std::int64_t ms = NowMs();
+std::int64_t Clock::NowSeconds() const {
+    const std::int64_t ms = NowMs();
     return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
 }
 
-SystemTime UtcNow() {
-    std::int64_t ms = NowMs();
-    std::time_t t = static_cast<std::time_t>(NowSeconds());
+SystemTime Clock::UtcNow() const {
+    const std::int64_t ms = NowMs();
+    const std::int64_t seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};
     gmtime_r(&t, &tm);
     return SystemTime{static_cast<std::uint16_t>(tm.tm_year + 1900),
@@ -33,11 +28,6 @@ SystemTime UtcNow() {
                       static_cast<std::uint16_t>(tm.tm_min),
                       static_cast<std::uint16_t>(tm.tm_sec),
                       static_cast<std::uint16_t>(((ms % 1000) + 1000) % 1000)};
-}
-
-void SetClockForTesting(std::optional<std::int64_t> ms) {
-    if (ms) g_frozenMs = *ms;
-    g_frozen = ms.has_value();
 }
 
 } // namespace platform

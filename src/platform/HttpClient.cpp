@@ -11,10 +11,6 @@
 namespace platform {
 namespace {
 
-// A transfer slower than this for that long is given up: a server that drips
-// its answer would otherwise hold the caller for ever.
-std::atomic<long> g_lowSpeedBytes{1024};
-std::atomic<long> g_lowSpeedSeconds{60};
 // Bodies arrive in large pieces; the caller writes each one whole.
 constexpr long kBodyBufferSize = 512 * 1024;
 
@@ -134,7 +130,7 @@ bool IsPlainHost(std::string_view host) {
 } // namespace
 
 HttpResult HttpGet(const HttpTarget& target, std::string_view body, const HttpHandlers* handlers,
-                   const std::atomic<bool>* cancel) {
+                   const std::atomic<bool>* cancel, const LowSpeedLimit& lowSpeed) {
     GlobalInit();
     HttpResult result;
     if (!IsPlainHost(target.host)) {
@@ -178,8 +174,8 @@ HttpResult HttpGet(const HttpTarget& target, std::string_view body, const HttpHa
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, g_lowSpeedBytes.load());
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, g_lowSpeedSeconds.load());
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, lowSpeed.bytesPerSecond);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, lowSpeed.seconds);
     if (handlers && handlers->onBody) curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kBodyBufferSize);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
@@ -218,11 +214,6 @@ bool CheckConnection(std::string_view address) {
     CURLcode rc = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
     return rc == CURLE_OK;
-}
-
-void SetLowSpeedLimitForTesting(long bytesPerSecond, long seconds) {
-    g_lowSpeedBytes = bytesPerSecond;
-    g_lowSpeedSeconds = seconds;
 }
 
 } // namespace platform

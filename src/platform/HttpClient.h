@@ -40,17 +40,22 @@ struct HttpResult {
 inline constexpr std::string_view kRequestHeaders =
     "Accept-Language: zh-cn \r\nContent-Type: application/x-www-form-urlencoded\r\n";
 
+// The slowest transfer allowed: one that stays below bytesPerSecond for that many
+// seconds fails (a server that drips its answer would otherwise hold the caller
+// for ever).
+struct LowSpeedLimit {
+    long bytesPerSecond = 1024;
+    long seconds = 60;
+};
+
 // Sends one GET. Without handlers the response is not read: the call returns once
 // its status line has arrived. cancel, when given, aborts the transfer once set.
-// A transfer that stays below 1 KB/s for 60 s fails.
+// A transfer below lowSpeed (1 KB/s for 60 s unless given) fails.
 HttpResult HttpGet(const HttpTarget& target, std::string_view body, const HttpHandlers* handlers,
-                   const std::atomic<bool>* cancel = nullptr);
+                   const std::atomic<bool>* cancel = nullptr, const LowSpeedLimit& lowSpeed = {});
 
 // The reachability test: true when a TCP connection to the address's host and
 // port (80 by default) can be made within a few seconds.
 bool CheckConnection(std::string_view address);
-
-// Tests: the slowest transfer allowed (bytes per second over a number of seconds).
-void SetLowSpeedLimitForTesting(long bytesPerSecond, long seconds);
 
 } // namespace platform

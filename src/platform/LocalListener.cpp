@@ -1,6 +1,7 @@
 #include "platform/LocalListener.h"
 
-#include <QLoggingCategory>
+#include "platform/Log.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -11,8 +12,6 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-Q_LOGGING_CATEGORY(lcListener, "orvane.platform.listener", QtWarningMsg)
 
 namespace platform {
 namespace {

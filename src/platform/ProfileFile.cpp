@@ -1,7 +1,7 @@
 #include "platform/ProfileFile.h"
 
 #include "platform/FileLock.h"
-#include "platform/PlatformLog.h"
+#include "platform/Log.h"
 
 #include <cctype>
 #include <cerrno>

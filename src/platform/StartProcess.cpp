@@ -182,22 +182,15 @@ std::string ReadProgramLink() {
 // The link follows renames of the running file: once an update has moved it
 // aside, it names the old file. The path is taken while the process starts,
 // before main runs, and kept.
-std::mutex g_programPathMutex;
-std::string& NotedProgramPath() {
-    static std::string path = ReadProgramLink();
+const std::string& NotedProgramPath() {
+    static const std::string path = ReadProgramLink();
     return path;
 }
 [[maybe_unused]] const bool g_programPathNoted = !NotedProgramPath().empty();
 } // namespace
 
 std::string ProgramPath() {
-    std::lock_guard<std::mutex> l(g_programPathMutex);
     return NotedProgramPath();
-}
-
-void SetProgramPathForTesting(const std::string& path) {
-    std::lock_guard<std::mutex> l(g_programPathMutex);
-    NotedProgramPath() = path.empty() ? ReadProgramLink() : path;
 }
 
 } // namespace platform

@@ -34,7 +34,5 @@ std::shared_ptr<ChildHandle> StartChild(const std::vector<std::string>& argv);
 // The running program file's full path, as it was when the process started
 // (renaming the running file does not change it).
 std::string ProgramPath();
-// Tests: stand in another path for the program file; empty returns to the real one.
-void SetProgramPathForTesting(const std::string& path);
 
 } // namespace platform

@@ -3,10 +3,11 @@
 #include "core/Download.h"
 #include "skin/ImgProgress.h"
 #include "skin/SkinImage.h"
-#include "update/UpdateLog.h"
+#include "update/Log.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 // The dialog's template (281 × 71 dialog units of an 8-point dialog font) and
@@ -22,10 +23,13 @@ CPrgsDlg::CPrgsDlg(QWidget* parent) : CDlgEx(parent) {
     m_progress->setGeometry(kProgressRect);
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
+    connect(&m_watcher, &QFutureWatcher<void>::finished, this, [this] {
+        if (!m_bEnded) done(m_succeeded ? IDOK : IDCANCEL);
+    });
 }
 
 CPrgsDlg::~CPrgsDlg() {
-    StopThreads();
+    StopDownload();
 }
 
 int CPrgsDlg::DoModal() {
@@ -49,19 +53,21 @@ bool CPrgsDlg::OnInitDialog() {
 
     m_succeeded = false;
     m_bCancel = false;
-    m_hDownloadThread = std::thread([this] { DownloadThread(); });
-    m_hWaitThread = std::thread([this] { WaitThread(); });
+    m_download = QtConcurrent::run([this] { Download(); });
+    m_watcher.setFuture(m_download);
     return true;
 }
 
-void CPrgsDlg::DownloadThread() {
+void CPrgsDlg::Download() {
+    // Cancelled before the work began (waiting for it may run it on the spot).
+    if (m_bCancel) return;
     m_nPostedPos = -1;
     const bool ok = DownloadToFile(
         m_url, m_path, DownloadUse::Program,
         [this](std::uint64_t received, std::uint64_t total) {
             PostProgress(DownloadPercent(received, total), received >= total);
         },
-        &m_bCancel);
+        &m_bCancel, m_allowDomains);
     m_succeeded = ok;
     qCDebug(lcUpdate) << "download of" << m_url.c_str() << (ok ? "complete" : "failed");
 }
@@ -80,29 +86,16 @@ void CPrgsDlg::PostProgress(int percent, bool last) {
         Qt::QueuedConnection);
 }
 
-void CPrgsDlg::WaitThread() {
-    m_hDownloadThread.join();
-    const int result = m_succeeded ? IDOK : IDCANCEL;
-    QMetaObject::invokeMethod(
-        this,
-        [this, result] {
-            if (!m_bEnded) done(result);
-        },
-        Qt::QueuedConnection);
-}
-
-void CPrgsDlg::StopThreads() {
+void CPrgsDlg::StopDownload() {
     m_bCancel = true;
-    // The waiting thread joins the download thread; a dialog whose threads were
-    // never started has neither.
-    if (m_hWaitThread.joinable()) m_hWaitThread.join();
-    if (m_hDownloadThread.joinable()) m_hDownloadThread.join();
+    // A dialog whose download never started has nothing to wait for.
+    m_download.waitForFinished();
 }
 
 void CPrgsDlg::done(int result) {
     if (m_bEnded) return;
     m_bEnded = true;
-    StopThreads();
+    StopDownload();
     CDlgEx::done(result == IDOK && m_succeeded ? IDOK : IDCANCEL);
 }
 

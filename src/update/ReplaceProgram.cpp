@@ -3,8 +3,8 @@
 #include "core/Paths.h"
 #include "platform/FileLock.h"
 #include "platform/StartProcess.h"
+#include "update/Log.h"
 #include "update/PrgsDlg.h"
-#include "update/UpdateLog.h"
 #include "update/VersionKey.h"
 
 #include <filesystem>
@@ -52,10 +52,12 @@ bool SwapProgramFile(const std::string& current, const std::string& newFile, con
     return true;
 }
 
-ReplaceOutcome ReplaceProgram(const std::string& address, const std::string& publishedKey) {
+ReplaceOutcome ReplaceProgram(const std::string& address, const std::string& publishedKey,
+                              const UpdateContext& context) {
+    const std::string& program = context.programPath;
     std::string newFile, oldFile, lockPath;
-    if (!MakeModulePath(kNewName, newFile) || !MakeModulePath(kOldName, oldFile) ||
-        !MakeModulePath(kUpdateLockName, lockPath))
+    if (!MakeModulePath(program, kNewName, newFile) || !MakeModulePath(program, kOldName, oldFile) ||
+        !MakeModulePath(program, kUpdateLockName, lockPath))
         return ReplaceOutcome::NoDownload;
     // One launcher process at a time downloads, checks and swaps: the names
     // beside the program are shared. Another one busy with it is not waited for
@@ -70,6 +72,7 @@ ReplaceOutcome ReplaceProgram(const std::string& address, const std::string& pub
     CPrgsDlg dlg;
     dlg.m_url = address;
     dlg.m_path = newFile;
+    dlg.m_allowDomains = context.portal.allowDomains;
     const int result = dlg.DoModal();
 
     std::error_code ec;
@@ -81,7 +84,7 @@ ReplaceOutcome ReplaceProgram(const std::string& address, const std::string& pub
                 << "the downloaded file (MD5 " << md5.c_str() << ") does not match the published key \""
                 << publishedKey.c_str() << "\"; it is not installed";
         } else {
-            swapped = SwapProgramFile(platform::ProgramPath(), newFile, oldFile);
+            swapped = SwapProgramFile(program, newFile, oldFile);
         }
     }
     if (swapped) return ReplaceOutcome::Replaced;
@@ -89,13 +92,14 @@ ReplaceOutcome ReplaceProgram(const std::string& address, const std::string& pub
     return result == CDlgEx::IDOK ? ReplaceOutcome::Refused : ReplaceOutcome::NoDownload;
 }
 
-void RemoveUpdateLeftovers() {
+void RemoveUpdateLeftovers(const UpdateContext& context) {
+    const std::string& program = context.programPath;
     std::string oldFile, newFile, lockPath;
-    if (!MakeModulePath(kOldName, oldFile) || !MakeModulePath(kNewName, newFile) ||
-        !MakeModulePath(kUpdateLockName, lockPath))
+    if (!MakeModulePath(program, kOldName, oldFile) || !MakeModulePath(program, kNewName, newFile) ||
+        !MakeModulePath(program, kUpdateLockName, lockPath))
         return;
     std::error_code ec;
-    const fs::path folder = fs::path(platform::ProgramPath()).parent_path();
+    const fs::path folder = fs::path(program).parent_path();
     if (!fs::equivalent(folder, InstallFolder(), ec)) return;
     // While another process updates, both names are its own.
     platform::FileLock lock(lockPath, platform::LockWait::Try);

@@ -1,5 +1,7 @@
 #pragma once
 // Downloading the published program file and swapping it in for the running one.
+#include "update/UpdateContext.h"
+
 #include <string>
 
 // The lock file beside the program held while one launcher process downloads,
@@ -18,7 +20,8 @@ enum class ReplaceOutcome {
 // download is removed and the program file is untouched: Refused when the file
 // arrived whole but the key does not name it or the swap failed. While another
 // launcher process holds the update lock, nothing is done: NoDownload.
-ReplaceOutcome ReplaceProgram(const std::string& address, const std::string& publishedKey);
+ReplaceOutcome ReplaceProgram(const std::string& address, const std::string& publishedKey,
+                              const UpdateContext& context = {});
 
 // Puts newFile at current and keeps what was there as oldFile. The new file
 // takes the permission bits of the current one (so it stays executable), and
@@ -32,4 +35,4 @@ bool SwapProgramFile(const std::string& current, const std::string& newFile, con
 // program in the install folder has such leftovers: files of those names beside
 // a program anywhere else (a download folder) are not the launcher's and stay.
 // Nothing is removed while another launcher process holds the update lock.
-void RemoveUpdateLeftovers();
+void RemoveUpdateLeftovers(const UpdateContext& context = {});

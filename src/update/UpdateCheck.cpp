@@ -4,13 +4,12 @@
 #include "core/Download.h"
 #include "core/Paths.h"
 #include "core/PortalConfig.h"
-#include "core/RunMode.h"
 #include "core/Statistics.h"
 #include "platform/FileLock.h"
 #include "platform/ProfileFile.h"
 #include "platform/StartProcess.h"
 #include "platform/TextUtil.h"
-#include "update/UpdateLog.h"
+#include "update/Log.h"
 #include "update/VersionKey.h"
 
 #include <filesystem>
@@ -20,10 +19,12 @@ constexpr std::size_t kKeyBuffer = 64;
 constexpr std::size_t kAddressBuffer = 512;
 } // namespace
 
-bool FetchUpdateConfig(std::string& publishedKey, std::string& address) {
+bool FetchUpdateConfig(std::string& publishedKey, std::string& address, const UpdateContext& context) {
     publishedKey.clear();
     std::string path, lockPath;
-    if (!MakeModulePath("ConfigOrvn.htm", path) || !MakeModulePath(kConfigLockName, lockPath)) return false;
+    if (!MakeModulePath(context.programPath, "ConfigOrvn.htm", path) ||
+        !MakeModulePath(context.programPath, kConfigLockName, lockPath))
+        return false;
     // Every launcher process of this program uses the same file name: one at a
     // time writes, reads and removes it (the fetch is short, so the next waits).
     platform::FileLock lock(lockPath, platform::LockWait::Wait);
@@ -32,7 +33,7 @@ bool FetchUpdateConfig(std::string& publishedKey, std::string& address) {
         return false;
     }
     std::error_code ec;
-    if (!DownloadToFile(Portal().statHost + "/update/ConfigOrvn.htm", path, DownloadUse::Config)) {
+    if (!DownloadToFile(context.portal.statHost + "/update/ConfigOrvn.htm", path, DownloadUse::Config)) {
         std::filesystem::remove(path, ec); // a partial answer is of no use
         return false;
     }
@@ -43,9 +44,9 @@ bool FetchUpdateConfig(std::string& publishedKey, std::string& address) {
     return true;
 }
 
-UpdateCheckResult CheckForUpdate(UpdateCheckForm form) {
+UpdateCheckResult CheckForUpdate(UpdateCheckForm form, RunMode mode, const UpdateContext& context) {
     if (form == UpdateCheckForm::Automatic) {
-        switch (ClassifyRun()) {
+        switch (mode) {
         case RunMode::FirstRun:
         case RunMode::WebPortal:
         case RunMode::Uninstall:
@@ -54,20 +55,20 @@ UpdateCheckResult CheckForUpdate(UpdateCheckForm form) {
         default:
             break;
         }
-        if (!IsAutoCheckDue()) {
+        if (!IsAutoCheckDue(*context.clock)) {
             qCDebug(lcUpdate) << "automatic check not due today";
             return {};
         }
     }
     UpdateCheckResult result;
-    if (!FetchUpdateConfig(result.publishedKey, result.address)) {
+    if (!FetchUpdateConfig(result.publishedKey, result.address, context)) {
         qCDebug(lcUpdate) << "no update configuration";
         return result;
     }
     if (result.publishedKey.empty()) return result;
     std::string md5;
-    if (!FileMd5Hex(platform::ProgramPath(), md5)) {
-        qCWarning(lcUpdate) << "cannot read the program file" << platform::ProgramPath().c_str();
+    if (!FileMd5Hex(context.programPath, md5)) {
+        qCWarning(lcUpdate) << "cannot read the program file" << context.programPath.c_str();
         return result;
     }
     const std::string local = LocalVersionKey(md5, kAppVersion);

@@ -1,6 +1,5 @@
 #include "web/GameProcess.h"
 
-#include "core/RunMode.h"
 #include "ipc/Link.h"
 #include "ipc/Messages.h"
 #include "web/LoginBkDlg.h"
@@ -14,8 +13,8 @@ bool InitWebEngine() {
     return ProcessProfile() != nullptr;
 }
 
-DlgResult RunLoginBackground() {
-    CLoginBkDlg background(g_hParentWnd);
+DlgResult RunLoginBackground(std::uintptr_t mainWindow, int mainWindowTabs) {
+    CLoginBkDlg background(mainWindow, mainWindowTabs);
     return background.exec() == static_cast<int>(DlgResult::Ok) ? DlgResult::Ok : DlgResult::Cancel;
 }
 
@@ -23,8 +22,8 @@ void PostCloseToMainWindow(std::uintptr_t mainWindow) {
     ipc::PostMessage(mainWindow, ipc::CloseRequest{true}.ToMessage());
 }
 
-bool CreateGameWindow() {
-    auto* frame = new CMainFrame;
+bool CreateGameWindow(std::uintptr_t mainWindow) {
+    auto* frame = new CMainFrame(mainWindow);
     if (!frame->Create()) {
         delete frame;
         return false;

@@ -4,9 +4,11 @@
 #include <cstdint>
 // A game-tab process: the web engine, the login page, then the game window.
 bool InitWebEngine();
-// Runs the login background with its page; Cancel when the login was given up.
-DlgResult RunLoginBackground();
+// Runs the login background with its page over the main window mainWindow, which
+// holds mainWindowTabs tabs; Cancel when the login was given up.
+DlgResult RunLoginBackground(std::uintptr_t mainWindow, int mainWindowTabs);
 // Asks the main window of this game-tab process to close (the login was cancelled).
 void PostCloseToMainWindow(std::uintptr_t mainWindow);
-// Creates the hidden game window; false when it could not be created.
-bool CreateGameWindow();
+// Creates the hidden game window of the main window mainWindow; false when it
+// could not be created.
+bool CreateGameWindow(std::uintptr_t mainWindow);

@@ -1,6 +1,5 @@
 #include "web/GmWndView.h"
 
-#include "core/RunMode.h"
 #include "web/Log.h"
 #include "web/PageDialogs.h"
 #include "web/StartUrl.h"
@@ -9,16 +8,14 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 
-CGmWndView* g_pGameView = nullptr;
-
 namespace {
 
 // The game page: its message boxes belong to the main window (another process),
 // and a close answers them at once.
 class GamePage : public QWebEnginePage {
 public:
-    explicit GamePage(QObject* parent)
-        : QWebEnginePage(ProcessProfile(), parent), m_boxes(new PageDialogs(this, nullptr, g_hParentWnd)) {}
+    GamePage(std::uintptr_t mainWindow, QObject* parent)
+        : QWebEnginePage(ProcessProfile(), parent), m_boxes(new PageDialogs(this, nullptr, mainWindow)) {}
 
     void AnswerAtOnce() { m_boxes->AnswerAtOnce(); }
 
@@ -39,8 +36,8 @@ private:
 
 } // namespace
 
-CGmWndView::CGmWndView(bool hall, QWidget* parent) : QWebEngineView(parent) {
-    auto* page = new GamePage(this);
+CGmWndView::CGmWndView(bool hall, std::uintptr_t mainWindow, QWidget* parent) : QWebEngineView(parent) {
+    auto* page = new GamePage(mainWindow, this);
     QWebEngineSettings* s = page->settings();
     s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     s->setAttribute(QWebEngineSettings::ShowScrollBars, hall);
@@ -56,12 +53,9 @@ CGmWndView::CGmWndView(bool hall, QWidget* parent) : QWebEngineView(parent) {
     });
 }
 
-CGmWndView::~CGmWndView() {
-    if (g_pGameView == this) g_pGameView = nullptr;
-}
+CGmWndView::~CGmWndView() = default;
 
 void CGmWndView::OnInitialUpdate() {
-    g_pGameView = this;
     setUrl(QUrl(g_strStartUrl));
 }
 

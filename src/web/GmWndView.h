@@ -4,14 +4,17 @@
 #include <QString>
 #include <QWebEngineView>
 
+#include <cstdint>
+
 class CGmWndView : public QWebEngineView {
     Q_OBJECT
 public:
-    // The game-hall page keeps the engine's scroll bars; a game page has none.
-    CGmWndView(bool hall, QWidget* parent);
+    // The game-hall page keeps the engine's scroll bars; a game page has none. The
+    // page's message boxes belong to the main window mainWindow (0 for none).
+    CGmWndView(bool hall, std::uintptr_t mainWindow, QWidget* parent);
     ~CGmWndView() override;
 
-    // Becomes g_pGameView and opens g_strStartUrl.
+    // Opens g_strStartUrl.
     void OnInitialUpdate();
     void Refresh();
     void SetMuted(bool muted);
@@ -26,6 +29,3 @@ signals:
     // A navigation of the page completed (successfully or not).
     void navigateComplete();
 };
-
-// The one game view of the process; null before OnInitialUpdate.
-extern CGmWndView* g_pGameView;

@@ -25,8 +25,9 @@ QString LoginPageAddress() {
 
 } // namespace
 
-CLoginBkDlg::CLoginBkDlg(std::uint64_t owner)
-    : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint), m_owner(owner) {
+CLoginBkDlg::CLoginBkDlg(std::uint64_t owner, int ownerTabs)
+    : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint), m_owner(owner),
+      m_ownerTabs(ownerTabs) {
     OnInitDialog();
 }
 
@@ -60,7 +61,7 @@ void CLoginBkDlg::OnInitDialog() {
         move(at);
     }
 
-    m_loginDlg = new CLoginDlg(LoginPageAddress(), this);
+    m_loginDlg = new CLoginDlg(LoginPageAddress(), this, m_owner, m_ownerTabs);
     PlaceLoginPage();
     m_loginDlg->Create();
 

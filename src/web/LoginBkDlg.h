@@ -15,8 +15,9 @@ class CLoginDlg;
 class CLoginBkDlg : public QDialog {
     Q_OBJECT
 public:
-    // `owner`: the main window (native window id) that the background belongs to; 0 for none.
-    explicit CLoginBkDlg(std::uint64_t owner);
+    // `owner`: the main window (native window id) that the background belongs to, 0
+    // for none; `ownerTabs`: the tabs it holds.
+    CLoginBkDlg(std::uint64_t owner, int ownerTabs);
     ~CLoginBkDlg() override;
 
     CLoginDlg* LoginPage() const { return m_loginDlg; }
@@ -49,6 +50,7 @@ private:
     int m_nBkHeight = 0;
     CLoginDlg* m_loginDlg = nullptr;
     std::uint64_t m_owner = 0;
+    int m_ownerTabs = 0;
     bool m_bTranslucent = false;
     bool m_bOwnMove = false;
     QPoint m_grabOffset;

@@ -1,7 +1,6 @@
 #include "web/LoginDlg.h"
 
 #include "core/PortalConfig.h"
-#include "core/RunMode.h"
 #include "ipc/Link.h"
 #include "ipc/Messages.h"
 #include "platform/OpenAddress.h"
@@ -63,8 +62,9 @@ std::chrono::milliseconds SteadyNow() {
 
 } // namespace
 
-CLoginDlg::CLoginDlg(const QString& url, QWidget* owner)
-    : CDHtmDlgEx(owner, Qt::Tool | Qt::FramelessWindowHint), m_strUrl(url) {
+CLoginDlg::CLoginDlg(const QString& url, QWidget* owner, std::uintptr_t mainWindow, int mainWindowTabs)
+    : CDHtmDlgEx(owner, Qt::Tool | Qt::FramelessWindowHint), m_strUrl(url), m_hMainWnd(mainWindow),
+      m_nMainWndTabs(mainWindowTabs) {
     setWindowTitle(QStringLiteral("6182Orvane"));
     m_maskTimer = new QTimer(this);
     connect(m_maskTimer, &QTimer::timeout, this, [this] {
@@ -157,7 +157,7 @@ void CLoginDlg::LoadGame(std::u16string_view address) {
     const LoginName name = SplitLoginText(*text);
     const std::u16string server = ShortServerName(name.server);
     const ipc::Message handOff = ipc::LoginHandOff{ToQString(*text).toStdString()}.ToMessage();
-    const std::int64_t accepted = ipc::SendMessage(g_hParentWnd, handOff);
+    const std::int64_t accepted = ipc::SendMessage(m_hMainWnd, handOff);
     qCDebug(lcWeb) << "login" << ToQString(*text) << (accepted ? "accepted" : "refused");
     if (accepted) {
         g_strStartUrl = ToQString(args.gameAddress);
@@ -171,13 +171,13 @@ void CLoginDlg::LoadGame(std::u16string_view address) {
 }
 
 void CLoginDlg::Minimize() {
-    if (g_nParentTabs > 0) {
+    if (m_nMainWndTabs > 0) {
         EndOwner(DlgResult::Cancel);
         return;
     }
     // The first tab minimises the main window (this system has no User Account
     // Control, under which the background would be minimised instead).
-    platform::IconifyNativeWindow(g_hParentWnd);
+    platform::IconifyNativeWindow(m_hMainWnd);
 }
 
 void CLoginDlg::OpenUrls(std::u16string_view address) {

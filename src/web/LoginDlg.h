@@ -9,6 +9,7 @@
 #include "web/OpenUrlsThrottle.h"
 
 #include <QImage>
+#include <cstdint>
 #include <string_view>
 
 class QTimer;
@@ -16,8 +17,9 @@ class QTimer;
 class CLoginDlg : public CDHtmDlgEx {
     Q_OBJECT
 public:
-    // `owner` is the dialog that the commands end (the login background).
-    CLoginDlg(const QString& url, QWidget* owner);
+    // `owner` is the dialog that the commands end (the login background);
+    // `mainWindow` the main window that takes the login, holding `mainWindowTabs` tabs.
+    CLoginDlg(const QString& url, QWidget* owner, std::uintptr_t mainWindow, int mainWindowTabs);
     ~CLoginDlg() override;
 
     // Sets the window up and opens m_strUrl; the window shows itself after the
@@ -50,6 +52,8 @@ private:
     // load, or once after a repaint (later the longer repaints changed nothing).
     void WatchPicture(int fastGrabs);
 
+    std::uintptr_t m_hMainWnd = 0;
+    int m_nMainWndTabs = 0;
     bool m_bShown = false;
     bool m_bEnded = false; // the owner has been ended; later commands do nothing
     bool m_bBusy = false;  // a command is being carried out (it may wait for the main window or the user)

@@ -1,7 +1,6 @@
 #include "web/MainFrame.h"
 
 #include "core/GameArea.h"
-#include "core/RunMode.h"
 #include "dialogs/FavDlg.h"
 #include "ipc/Link.h"
 #include "ipc/Messages.h"
@@ -21,13 +20,14 @@ constexpr int VK_F10 = 121;
 
 } // namespace
 
-CMainFrame::CMainFrame()
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint) {
+CMainFrame::CMainFrame(std::uintptr_t mainWindow)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint),
+      m_hParentWnd(mainWindow) {
     setWindowTitle(QStringLiteral("6182Orvane"));
     resize(10, 10);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new CGmWndView(IsGameHallStart(), this);
+    m_view = new CGmWndView(IsGameHallStart(), m_hParentWnd, this);
     layout->addWidget(m_view);
     m_view->setFocus();
     connect(m_view, &CGmWndView::navigateComplete, this, [this] { OnNavigateComplete(); });
@@ -39,7 +39,7 @@ CMainFrame::CMainFrame()
     // fraction of timer 2's 800 ms, without asking the main window's endpoint.
     m_parentWatch.setInterval(100);
     connect(&m_parentWatch, &QTimer::timeout, this, [this] {
-        if (!platform::IsNativeWindow(g_hParentWnd)) EndProcess();
+        if (!platform::IsNativeWindow(m_hParentWnd)) EndProcess();
     });
 }
 
@@ -59,9 +59,9 @@ bool CMainFrame::Create() {
     if (!m_endpoint->IsListening()) qCWarning(lcWeb) << "game window" << m_id << "cannot listen";
 
     if (ParentAlive()) {
-        m_embedded = platform::ReparentNativeWindow(m_id, g_hParentWnd, kGameAreaLeft, kGameAreaTop);
-        ipc::PostMessage(g_hParentWnd, ipc::GameWindowAnnounced{m_id, IsGameHallStart()}.ToMessage());
-        qCDebug(lcWeb) << "game window" << m_id << "in main window" << g_hParentWnd << "embedded"
+        m_embedded = platform::ReparentNativeWindow(m_id, m_hParentWnd, kGameAreaLeft, kGameAreaTop);
+        ipc::PostMessage(m_hParentWnd, ipc::GameWindowAnnounced{m_id, IsGameHallStart()}.ToMessage());
+        qCDebug(lcWeb) << "game window" << m_id << "in main window" << m_hParentWnd << "embedded"
                        << m_embedded;
     }
     LoadHotKeys();
@@ -75,7 +75,7 @@ bool CMainFrame::event(QEvent* e) {
     if (e->type() == QEvent::WinIdChange && m_embedded && winId() != m_id) {
         // Still inside the main window, though the main window knows the old id.
         qCWarning(lcWeb) << "game window" << m_id << "got a new native window" << winId();
-        platform::ReparentNativeWindow(winId(), g_hParentWnd, kGameAreaLeft, kGameAreaTop);
+        platform::ReparentNativeWindow(winId(), m_hParentWnd, kGameAreaLeft, kGameAreaTop);
     }
     return QWidget::event(e);
 }
@@ -105,7 +105,7 @@ std::int64_t CMainFrame::OnMessage(const ipc::Message& m) {
 
 void CMainFrame::OnNavigateComplete() {
     int w = 0, h = 0;
-    if (!m_embedded || m_ending || !platform::NativeWindowSize(g_hParentWnd, w, h)) return;
+    if (!m_embedded || m_ending || !platform::NativeWindowSize(m_hParentWnd, w, h)) return;
     const GameAreaRect a = GameAreaOf(w, h);
     const QRect area(a.x, a.y, a.width, a.height);
     if (!m_shown) {
@@ -146,7 +146,7 @@ bool CMainFrame::Act(GameKeyAction action, const ipc::ForwardedKey& key, int bit
         // With the modifiers of the moment it went down, not of its arrival.
         ipc::ForwardedKey forwarded = key;
         forwarded.modifiers = bits;
-        ipc::PostMessage(g_hParentWnd, forwarded.ToMessage());
+        ipc::PostMessage(m_hParentWnd, forwarded.ToMessage());
         return true;
     }
     case GameKeyAction::Favorite:
@@ -168,7 +168,7 @@ void CMainFrame::OpenFavorite() {
     m_favOpen = true;
     // Not from inside the key's or the message's delivery: the dialog runs its own loop.
     QTimer::singleShot(0, this, [this] {
-        CFavDlg dlg(m_view->m_gameTitle, m_view->m_gameUrl, g_hParentWnd);
+        CFavDlg dlg(m_view->m_gameTitle, m_view->m_gameUrl, m_hParentWnd);
         dlg.DoModal();
         m_favOpen = false;
     });
@@ -178,8 +178,8 @@ void CMainFrame::OnClicked() {
     // Keys go to the game wherever the pointer is, as to a child window of the
     // main window; the main window comes to the top without being activated.
     platform::FocusNativeWindow(winId());
-    QTimer::singleShot(10, this, [] {
-        if (g_hParentWnd) platform::RaiseNativeWindow(g_hParentWnd);
+    QTimer::singleShot(10, this, [this] {
+        if (m_hParentWnd) platform::RaiseNativeWindow(m_hParentWnd);
     });
 }
 
@@ -190,7 +190,7 @@ void CMainFrame::OnTimer2() {
 bool CMainFrame::ParentAlive() const {
     // Its X window, not its endpoint: a launcher that is stopped, hung or too busy
     // to accept a connection still has its window, and its games live on.
-    return g_hParentWnd != 0 && platform::IsNativeWindow(g_hParentWnd);
+    return m_hParentWnd != 0 && platform::IsNativeWindow(m_hParentWnd);
 }
 
 void CMainFrame::EndProcess() {

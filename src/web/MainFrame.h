@@ -23,11 +23,12 @@ class QKeyEvent;
 class CMainFrame : public QWidget {
     Q_OBJECT
 public:
-    CMainFrame();
+    // `mainWindow`: the launcher's main window that this game window belongs to.
+    explicit CMainFrame(std::uintptr_t mainWindow);
     ~CMainFrame() override;
 
     // Opens the page, then creates the native window and its endpoint, announces
-    // it to the main window (g_hParentWnd) and becomes its child. The frame stays
+    // it to the main window and becomes its child. The frame stays
     // hidden until its first page is in. False when it could not be created.
     bool Create();
     // The native window: the id the main window knows this game window by.
@@ -49,6 +50,7 @@ private:
     bool ParentAlive() const;
     void EndProcess();
 
+    const std::uintptr_t m_hParentWnd;
     CGmWndDoc m_doc;
     CGmWndView* m_view = nullptr;
     std::unique_ptr<ipc::Endpoint> m_endpoint;

@@ -220,45 +220,39 @@ TEST(SendReport, AThreadStillRunningOutlivesItsOwner) {
 }
 
 TEST(ReportTexts, AddressesAndValues) {
-    PortalConfig c = PortalConfig::Defaults();
-    c.statHost = "stat.example:81";
-    SetPortalForTesting(c);
-    EXPECT_EQ(InstallReport(3), "http://stat.example:81/install.htm?tag=orvn&ver=3.0.0.1&count=3");
-    EXPECT_EQ(PortalActivationReport(1), "http://stat.example:81/active.htm?tag=web6182&ver=3.0.0.1&count=1");
+    const std::string h = "stat.example:81";
+    EXPECT_EQ(InstallReport(3, h), "http://stat.example:81/install.htm?tag=orvn&ver=3.0.0.1&count=3");
+    EXPECT_EQ(PortalActivationReport(1, h),
+              "http://stat.example:81/active.htm?tag=web6182&ver=3.0.0.1&count=1");
     EXPECT_EQ(
-        ActivationReport(1, -2, 1, 1),
+        ActivationReport(1, -2, 1, 1, h),
         "http://stat.example:81/active.htm?tag=orvn&ver=3.0.0.1&count=1&apartdays=-2&keepdays=1&weekdays=1");
-    EXPECT_EQ(UninstallReport(2), "http://stat.example:81/uninstall.htm?tag=orvn&ver=3.0.0.1&count=2");
-    EXPECT_EQ(LoginReport("s1-tom", 2),
+    EXPECT_EQ(UninstallReport(2, h), "http://stat.example:81/uninstall.htm?tag=orvn&ver=3.0.0.1&count=2");
+    EXPECT_EQ(LoginReport("s1-tom", 2, h),
               "http://stat.example:81/login.htm?tag=orvn&ver=3.0.0.1&uid=s1-tom&index=2");
-    EXPECT_EQ(LoginReport(std::string(600, 'u'), 1).size(), 511u); // a buffer of 512 characters
-    SetPortalForTesting(PortalConfig::Defaults());
+    EXPECT_EQ(LoginReport(std::string(600, 'u'), 1, h).size(), 511u); // a buffer of 512 characters
 }
 
 TEST(SendLoginReport, ReachesTheStatisticsServerOnItsOwnThread) {
     RawHttpServer server;
-    PortalConfig c = PortalConfig::Defaults();
-    c.statHost = "127.0.0.1:" + std::to_string(server.Port());
-    SetPortalForTesting(c);
-    SendLoginReport("s1-tom", 1);
+    SendLoginReport("s1-tom", 1, "127.0.0.1:" + std::to_string(server.Port()));
     for (int i = 0; i < 500 && server.Requests().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(
         server.Requests()[0].rfind("GET /login.htm?tag=orvn&ver=3.0.0.1&uid=s1-tom&index=1 HTTP/1.1\r\n", 0),
         0u);
-    SetPortalForTesting(PortalConfig::Defaults());
 }
 
 class DownloadTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        PortalConfig c = PortalConfig::Defaults();
-        c.allowDomains = {"127.0.0.1", "6182yx.com", "6182orvane.com"};
-        SetPortalForTesting(c);
-        path = home.Root() + "/out.bin";
+    void SetUp() override { path = home.Root() + "/out.bin"; }
+    // A download to path, with the local server's address among the allowed domains.
+    bool Download(std::string_view address, DownloadUse use, const DownloadProgress& progress = {},
+                  const platform::LowSpeedLimit& lowSpeed = {}) {
+        return DownloadToFile(address, path, use, progress, nullptr,
+                              {"127.0.0.1", "6182yx.com", "6182orvane.com"}, lowSpeed);
     }
-    void TearDown() override { SetPortalForTesting(PortalConfig::Defaults()); }
     TempHome home;
     std::string path;
 };
@@ -294,7 +288,7 @@ TEST_F(DownloadTest, StatusAndLengthDecideSuccess) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(path);
         RawHttpServer server(c.response);
-        EXPECT_EQ(DownloadToFile(Local(server, "update/ConfigOrvn.htm"), path, DownloadUse::Config), c.ok);
+        EXPECT_EQ(Download(Local(server, "update/ConfigOrvn.htm"), DownloadUse::Config), c.ok);
         if (c.fileSize == std::string::npos) {
             EXPECT_FALSE(std::filesystem::exists(path));
         } else {
@@ -304,12 +298,12 @@ TEST_F(DownloadTest, StatusAndLengthDecideSuccess) {
     }
     // The next download of the same file overwrites a partial one.
     RawHttpServer server(Response("200 OK", "abc"));
-    EXPECT_TRUE(DownloadToFile(Local(server, "x"), path, DownloadUse::Config));
+    EXPECT_TRUE(Download(Local(server, "x"), DownloadUse::Config));
     EXPECT_EQ(TempHome::ReadFile(path), "abc");
 }
 
 TEST_F(DownloadTest, TransfersBelowTheLowestSpeedFail) {
-    platform::SetLowSpeedLimitForTesting(1024, 2); // 1 KB/s, over 2 s instead of 60
+    const platform::LowSpeedLimit lowSpeed{1024, 2}; // 1 KB/s, over 2 s instead of 60
     struct Case {
         const char* name;
         std::size_t bytes; // per 100 ms
@@ -322,10 +316,9 @@ TEST_F(DownloadTest, TransfersBelowTheLowestSpeedFail) {
         RawHttpServer server(Response("200 OK", body));
         server.SetPace(c.bytes, std::chrono::milliseconds(100));
         auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(DownloadToFile(Local(server, "x"), path, DownloadUse::Config), c.ok);
+        EXPECT_EQ(Download(Local(server, "x"), DownloadUse::Config, {}, lowSpeed), c.ok);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
     }
-    platform::SetLowSpeedLimitForTesting(1024, 60);
 }
 
 TEST_F(DownloadTest, DestinationLinksAreReplacedAndOddFilesRefused) {
@@ -337,7 +330,7 @@ TEST_F(DownloadTest, DestinationLinksAreReplacedAndOddFilesRefused) {
         SCOPED_TRACE(target);
         std::filesystem::remove(path);
         std::filesystem::create_symlink(target, path);
-        ASSERT_TRUE(DownloadToFile(Local(server, "x"), path, DownloadUse::Config));
+        ASSERT_TRUE(Download(Local(server, "x"), DownloadUse::Config));
         EXPECT_FALSE(std::filesystem::is_symlink(path));
         EXPECT_EQ(TempHome::ReadFile(path), "new body");
     }
@@ -347,11 +340,11 @@ TEST_F(DownloadTest, DestinationLinksAreReplacedAndOddFilesRefused) {
     // A FIFO nobody reads, and a folder: the download fails at once and leaves them.
     std::filesystem::remove(path);
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    EXPECT_FALSE(DownloadToFile(Local(server, "x"), path, DownloadUse::Config));
+    EXPECT_FALSE(Download(Local(server, "x"), DownloadUse::Config));
     EXPECT_EQ(std::filesystem::status(path).type(), std::filesystem::file_type::fifo);
     std::filesystem::remove(path);
     std::filesystem::create_directory(path);
-    EXPECT_FALSE(DownloadToFile(Local(server, "x"), path, DownloadUse::Config));
+    EXPECT_FALSE(Download(Local(server, "x"), DownloadUse::Config));
     EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
@@ -364,20 +357,19 @@ TEST_F(DownloadTest, ProgramDownloadReportsEachPieceWithinTheAllowList) {
         steps.push_back(received);
     };
     server.SetPace(512, std::chrono::milliseconds(50));
-    ASSERT_TRUE(
-        DownloadToFile("http://" + Local(server, "NewOrvn.exe"), path, DownloadUse::Program, progress));
+    ASSERT_TRUE(Download("http://" + Local(server, "NewOrvn.exe"), DownloadUse::Program, progress));
     EXPECT_EQ(TempHome::ReadFile(path), body);
     // After each piece that arrived: 512, 1024, then the whole body.
     EXPECT_EQ(steps, (std::vector<std::uint64_t>{512, 1024, 1300}));
     server.SetPace(0, {});
     // The first seven characters are skipped without a look.
-    EXPECT_TRUE(DownloadToFile("xxxx://" + Local(server, "NewOrvn.exe"), path, DownloadUse::Program));
+    EXPECT_TRUE(Download("xxxx://" + Local(server, "NewOrvn.exe"), DownloadUse::Program));
 
     // Refused addresses make no connection.
     std::size_t before = server.Requests().size();
-    EXPECT_FALSE(DownloadToFile("http://elsewhere.example/127.0.0.1/x", path, DownloadUse::Program));
-    EXPECT_FALSE(DownloadToFile("http://localhost:" + std::to_string(server.Port()) + "/127.0.0.1", path,
-                                DownloadUse::Program));
+    EXPECT_FALSE(Download("http://elsewhere.example/127.0.0.1/x", DownloadUse::Program));
+    EXPECT_FALSE(
+        Download("http://localhost:" + std::to_string(server.Port()) + "/127.0.0.1", DownloadUse::Program));
     EXPECT_EQ(server.Requests().size(), before);
 }
 
@@ -400,13 +392,11 @@ TEST_F(DownloadTest, ProgramDownloadFailsOnAnyErrorStatusTheConfigurationOnlyOn4
         SCOPED_TRACE(c.status);
         RawHttpServer server(Response(c.status, body));
         std::filesystem::remove(path);
-        EXPECT_EQ(DownloadToFile("http://" + Local(server, "NewOrvn.exe"), path, DownloadUse::Program),
-                  c.programOk);
+        EXPECT_EQ(Download("http://" + Local(server, "NewOrvn.exe"), DownloadUse::Program), c.programOk);
         EXPECT_EQ(std::filesystem::exists(path), c.programOk)
             << "an error page is never saved as the program";
         std::filesystem::remove(path);
-        EXPECT_EQ(DownloadToFile(Local(server, "update/ConfigOrvn.htm"), path, DownloadUse::Config),
-                  c.configOk);
+        EXPECT_EQ(Download(Local(server, "update/ConfigOrvn.htm"), DownloadUse::Config), c.configOk);
     }
 }
 
@@ -415,14 +405,14 @@ TEST_F(DownloadTest, RedirectsAreFollowedOnlyWithinTheAllowList) {
     RawHttpServer redirector(Response("302 Found", "", true));
     redirector.SetResponse("HTTP/1.1 302 Found\r\nLocation: http://" + Local(target, "real.exe") +
                            "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    ASSERT_TRUE(DownloadToFile("http://" + Local(redirector, "NewOrvn.exe"), path, DownloadUse::Program));
+    ASSERT_TRUE(Download("http://" + Local(redirector, "NewOrvn.exe"), DownloadUse::Program));
     EXPECT_EQ(TempHome::ReadFile(path), "new program");
 
     std::filesystem::remove(path);
     redirector.SetResponse(
         "HTTP/1.1 302 Found\r\nLocation: http://localhost:" + std::to_string(target.Port()) +
         "/real.exe\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    EXPECT_FALSE(DownloadToFile("http://" + Local(redirector, "NewOrvn.exe"), path, DownloadUse::Program));
+    EXPECT_FALSE(Download("http://" + Local(redirector, "NewOrvn.exe"), DownloadUse::Program));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -465,9 +455,7 @@ TEST(ReportQueue, OneWorkerSendsInOrderAndAFullQueueDrops) {
 
 TEST(SendLoginReport, AFloodCostsOneThread) {
     RawHttpServer server;
-    PortalConfig c = PortalConfig::Defaults();
-    c.statHost = "127.0.0.1:" + std::to_string(server.Port());
-    SetPortalForTesting(c);
+    const std::string statHost = "127.0.0.1:" + std::to_string(server.Port());
     auto threads = [] {
         std::size_t n = 0;
         for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
@@ -477,12 +465,11 @@ TEST(SendLoginReport, AFloodCostsOneThread) {
     const std::size_t before = threads();
     std::size_t peak = before;
     for (int i = 0; i < 2000; ++i) {
-        SendLoginReport("flood-" + std::to_string(i), 1);
+        SendLoginReport("flood-" + std::to_string(i), 1, statHost);
         if (i % 100 == 0) peak = std::max(peak, threads());
     }
     peak = std::max(peak, threads());
     EXPECT_LE(peak, before + 1);
     EXPECT_TRUE(LoginReports()->WaitForRunning(std::chrono::seconds(30)));
     EXPECT_GE(server.Requests().size(), 1u);
-    SetPortalForTesting(PortalConfig::Defaults());
 }

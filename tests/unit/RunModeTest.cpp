@@ -13,46 +13,41 @@ const std::string kDownload = "/home/u/Downloads/quillet3";
 struct Case {
     std::vector<std::string> args;
     std::string program;
-    RunMode mode;
-    std::uintptr_t parent;
-    int tabs;
+    RunStart start;
 };
 
 TEST(ClassifyRun, SwitchesValuesAndLocation) {
     const Case cases[] = {
-        {{"q", "/web6182D"}, kDownload, RunMode::WebPortal, 0, 0},
-        {{"q", "/ORVN"}, kDownload, RunMode::Shortcut, 0, 0},
-        {{"q", "/Uninst"}, kDownload, RunMode::Uninstall, 0, 0},
-        {{"q", "/update", "ignored"}, kDownload, RunMode::UpdateRestart, 0, 0},
-        {{"q", "/gmhall", "/77"}, kDownload, RunMode::GameHall, 77, 0},
+        {{"q", "/web6182D"}, kDownload, {RunMode::WebPortal, 0, 0}},
+        {{"q", "/ORVN"}, kDownload, {RunMode::Shortcut, 0, 0}},
+        {{"q", "/Uninst"}, kDownload, {RunMode::Uninstall, 0, 0}},
+        {{"q", "/update", "ignored"}, kDownload, {RunMode::UpdateRestart, 0, 0}},
+        {{"q", "/gmhall", "/77"}, kDownload, {RunMode::GameHall, 77, 0}},
         // The first character of each value is skipped, whatever it is.
-        {{"q", "/newgm", "/1234", "/2"}, kDownload, RunMode::NewGameWindow, 1234, 2},
-        {{"q", "/newgm", "x99", "y1"}, kDownload, RunMode::NewGameWindow, 99, 1},
-        {{"q", "/newgm", "1234", "2"}, kDownload, RunMode::NewGameWindow, 234, 0},
+        {{"q", "/newgm", "/1234", "/2"}, kDownload, {RunMode::NewGameWindow, 1234, 2}},
+        {{"q", "/newgm", "x99", "y1"}, kDownload, {RunMode::NewGameWindow, 99, 1}},
+        {{"q", "/newgm", "1234", "2"}, kDownload, {RunMode::NewGameWindow, 234, 0}},
         // Values are cut to their buffers (15 and 7 characters) before reading.
         {{"q", "/newgm", "/12345678901234567", "/123456789"},
          kDownload,
-         RunMode::NewGameWindow,
-         2147483647,
-         123456},
-        {{"q", "/newgm"}, kDownload, RunMode::NewGameWindow, 0, 0},
+         {RunMode::NewGameWindow, 2147483647, 123456}},
+        {{"q", "/newgm"}, kDownload, {RunMode::NewGameWindow, 0, 0}},
         // Not a switch: the location decides.
-        {{"q", "/Orvn2"}, kDownload, RunMode::FirstRun, 0, 0},
-        {{"q", "/Orvn2"}, kFolder + "/quillet3", RunMode::Installed, 0, 0},
-        {{"q"}, kFolder + "/quillet3", RunMode::Installed, 0, 0},
-        {{"q"}, "/HOME/U/.LOCAL/SHARE/6182/gamelogin/quillet3", RunMode::Installed, 0, 0},
-        {{"q"}, kFolder + "/sub/quillet3", RunMode::Installed, 0, 0},
-        {{"q"}, kDownload, RunMode::FirstRun, 0, 0},
+        {{"q", "/Orvn2"}, kDownload, {RunMode::FirstRun, 0, 0}},
+        {{"q", "/Orvn2"}, kFolder + "/quillet3", {RunMode::Installed, 0, 0}},
+        {{"q"}, kFolder + "/quillet3", {RunMode::Installed, 0, 0}},
+        {{"q"}, "/HOME/U/.LOCAL/SHARE/6182/gamelogin/quillet3", {RunMode::Installed, 0, 0}},
+        {{"q"}, kFolder + "/sub/quillet3", {RunMode::Installed, 0, 0}},
+        {{"q"}, kDownload, {RunMode::FirstRun, 0, 0}},
         // A single argument is never a switch.
-        {{"/Orvn"}, kDownload, RunMode::FirstRun, 0, 0},
+        {{"/Orvn"}, kDownload, {RunMode::FirstRun, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.size() > 1 ? c.args[1] + " from " + c.program : c.program);
-        g_hParentWnd = 42;
-        g_nParentTabs = 42;
-        EXPECT_EQ(ClassifyRun(c.args, c.program, kFolder), c.mode);
-        EXPECT_EQ(g_hParentWnd, c.parent);
-        EXPECT_EQ(g_nParentTabs, c.tabs);
+        const RunStart start = ClassifyRun(c.args, c.program, kFolder);
+        EXPECT_EQ(start.mode, c.start.mode);
+        EXPECT_EQ(start.hParentWnd, c.start.hParentWnd);
+        EXPECT_EQ(start.nParentTabs, c.start.nParentTabs);
     }
 }
 // The installed copy (its path resolved, as /proc/self/exe gives it) is found
@@ -75,9 +70,9 @@ TEST(ClassifyRun, InstallFolderComparedResolved) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dataHome);
         TempHome::Set("XDG_DATA_HOME", c.dataHome);
-        EXPECT_EQ(ClassifyRun({"q"}, program, InstallFolder()), c.mode);
+        EXPECT_EQ(ClassifyRun({"q"}, program, InstallFolder()), RunStart{c.mode});
         EXPECT_EQ(ClassifyRun({"q"}, home.Root() + "/home/Downloads/quillet3", InstallFolder()),
-                  RunMode::FirstRun);
+                  RunStart{RunMode::FirstRun});
     }
 }
 } // namespace

@@ -1,5 +1,5 @@
 #include "core/Statistics.h"
-#include "platform/Clock.h"
+#include "mock/TestClock.h"
 #include "platform/ProfileFile.h"
 #include "platform/SettingsStore.h"
 #include "support/FileAccessCount.h"
@@ -24,12 +24,8 @@ std::int64_t LocalMs(int y, int m, int d, int hour = 12) {
 
 class StatisticsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::filesystem::create_directories(home.InstallFolder());
-        ResetKeptLastStartForTesting();
-    }
+    void SetUp() override { std::filesystem::create_directories(home.InstallFolder()); }
     void TearDown() override {
-        platform::SetClockForTesting(std::nullopt);
         ::setenv("TZ", "UTC", 1);
         ::tzset();
     }
@@ -39,16 +35,19 @@ protected:
         int count, apartdays, keepdays, weekdays;
         bool operator==(const Report&) const = default;
     };
-    // One start in modes 2 and 3: the four selectors in the order start-up calls them.
+    // One start in modes 2 and 3 (a process of its own): the four selectors in the
+    // order start-up calls them.
     Report Start() {
-        int weekdays = UpdateStatistic(StatisticSelector::Weekdays);
-        int keepdays = UpdateStatistic(StatisticSelector::Streak);
-        int apartdays = UpdateStatistic(StatisticSelector::DaysApart);
-        int count = UpdateStatistic(StatisticSelector::Game);
+        Statistics statistics(clock);
+        int weekdays = statistics.UpdateStatistic(StatisticSelector::Weekdays);
+        int keepdays = statistics.UpdateStatistic(StatisticSelector::Streak);
+        int apartdays = statistics.UpdateStatistic(StatisticSelector::DaysApart);
+        int count = statistics.UpdateStatistic(StatisticSelector::Game);
         return {count, apartdays, keepdays, weekdays};
     }
 
     TempHome home;
+    TestClock clock;
 };
 
 TEST_F(StatisticsTest, WorkedExamplesOfOneStart) {
@@ -89,8 +88,7 @@ TEST_F(StatisticsTest, WorkedExamplesOfOneStart) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(StatisticPath());
         if (*c.file) TempHome::WriteFile(StatisticPath(), std::string("[Orvn]\r\n") + c.file + "\r\n");
-        ResetKeptLastStartForTesting();
-        platform::SetClockForTesting(c.now);
+        clock.Set(c.now);
         EXPECT_EQ(Start(), c.report);
         EXPECT_EQ(Stats().GetString("Orvn", "weekdays", "?"), c.weekdays);
         EXPECT_EQ(Stats().GetString("Orvn", "keepdays", "?"), c.keepdays);
@@ -116,11 +114,13 @@ TEST_F(StatisticsTest, DaylightSavingChangeCountsOneDayLess) {
 // The first computation of a process reads "lstTime"; later ones keep using it.
 TEST_F(StatisticsTest, LastStartIsReadOncePerProcess) {
     TempHome::WriteFile(StatisticPath(), "[Orvn]\r\nlstTime=2026/12/8\r\nweekdays=1\r\n");
-    platform::SetClockForTesting(LocalMs(2026, 12, 11));
-    EXPECT_EQ(UpdateStatistic(StatisticSelector::DaysApart), 2);
+    clock.Set(LocalMs(2026, 12, 11));
+    Statistics statistics(clock);
+    EXPECT_EQ(statistics.UpdateStatistic(StatisticSelector::DaysApart), 2);
     EXPECT_EQ(Stats().GetString("Orvn", "lstTime", ""), "2026/12/11");
-    EXPECT_EQ(UpdateStatistic(StatisticSelector::DaysApart), 2); // still three days from the kept date
-    EXPECT_EQ(UpdateStatistic(StatisticSelector::Streak), 1);
+    EXPECT_EQ(statistics.UpdateStatistic(StatisticSelector::DaysApart),
+              2); // still three days from the kept date
+    EXPECT_EQ(statistics.UpdateStatistic(StatisticSelector::Streak), 1);
 }
 
 // A start's four values in one locked read-modify-write: the same report and the
@@ -141,14 +141,13 @@ TEST_F(StatisticsTest, OneStartReadsAndRewritesTheFileOnce) {
         {"oversized", "[Orvn]\r\nlstTime=2026/12/10\r\nkeepdays=4\r\nGame=8\r\n" + padding, {1, 0, 1, 1}},
     };
     using S = StatisticSelector;
-    platform::SetClockForTesting(LocalMs(2026, 12, 11));
+    clock.Set(LocalMs(2026, 12, 11));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto prepare = [&] {
             std::filesystem::remove(StatisticPath());
             std::filesystem::remove(StatisticPath() + ".damaged");
             if (!c.file.empty()) TempHome::WriteFile(StatisticPath(), c.file);
-            ResetKeptLastStartForTesting();
         };
         prepare();
         const Report separate = Start();
@@ -157,7 +156,7 @@ TEST_F(StatisticsTest, OneStartReadsAndRewritesTheFileOnce) {
         prepare();
         FileAccessCount count(home.InstallFolder(), "Statistic.ini");
         ASSERT_TRUE(count.Watching());
-        const auto v = UpdateStatistics({S::Weekdays, S::Streak, S::DaysApart, S::Game});
+        const auto v = Statistics(clock).UpdateStatistics({S::Weekdays, S::Streak, S::DaysApart, S::Game});
         const auto access = count.Take();
         ASSERT_EQ(v.size(), 4u);
         const Report together{v[3], v[2], v[1], v[0]};
@@ -172,12 +171,13 @@ TEST_F(StatisticsTest, OneStartReadsAndRewritesTheFileOnce) {
 }
 
 TEST_F(StatisticsTest, CountersAndOtherSelectors) {
-    EXPECT_EQ(UpdateStatistic(StatisticSelector::PortalCount), 1);
-    EXPECT_EQ(UpdateStatistic(StatisticSelector::PortalCount), 2);
-    EXPECT_EQ(UpdateStatistic(StatisticSelector::Install), 1);
-    EXPECT_EQ(UpdateStatistic(StatisticSelector::Uninstall), 1);
-    EXPECT_EQ(UpdateStatistic(static_cast<StatisticSelector>(7)), 0);
-    EXPECT_EQ(UpdateStatistic(static_cast<StatisticSelector>(-1)), 0);
+    Statistics statistics(clock);
+    EXPECT_EQ(statistics.UpdateStatistic(StatisticSelector::PortalCount), 1);
+    EXPECT_EQ(statistics.UpdateStatistic(StatisticSelector::PortalCount), 2);
+    EXPECT_EQ(statistics.UpdateStatistic(StatisticSelector::Install), 1);
+    EXPECT_EQ(statistics.UpdateStatistic(StatisticSelector::Uninstall), 1);
+    EXPECT_EQ(statistics.UpdateStatistic(static_cast<StatisticSelector>(7)), 0);
+    EXPECT_EQ(statistics.UpdateStatistic(static_cast<StatisticSelector>(-1)), 0);
     EXPECT_EQ(Stats().GetString("Orvn", "6182", ""), "2");
     EXPECT_EQ(Stats().GetString("Orvn", "Inst", ""), "1");
     EXPECT_EQ(Stats().GetString("Orvn", "UnInst", ""), "1");
@@ -187,9 +187,10 @@ TEST_F(StatisticsTest, CountersAndOtherSelectors) {
 // the install folder (a first run from a download folder) nothing can be written.
 TEST_F(StatisticsTest, CountersCountWhenTheFileCannotBeWritten) {
     std::filesystem::remove_all(home.InstallFolder());
+    Statistics statistics(clock);
     for (auto s : {StatisticSelector::PortalCount, StatisticSelector::Install, StatisticSelector::Uninstall,
                    StatisticSelector::Game})
-        EXPECT_EQ(UpdateStatistic(s), 1) << static_cast<int>(s);
+        EXPECT_EQ(statistics.UpdateStatistic(s), 1) << static_cast<int>(s);
     EXPECT_FALSE(std::filesystem::exists(home.InstallFolder()));
 }
 
@@ -219,8 +220,7 @@ TEST_F(StatisticsTest, ExtremeLastStartDates) {
             EXPECT_EQ(DaysSince(c.lstTime, now / 1000), *c.days);
         }
         TempHome::WriteFile(StatisticPath(), std::string("[Orvn]\r\nlstTime=") + c.lstTime + "\r\n");
-        ResetKeptLastStartForTesting();
-        platform::SetClockForTesting(now);
+        clock.Set(now);
         Report r = Start();
         EXPECT_EQ(r.count, 1);
         EXPECT_GE(r.weekdays, 1);
@@ -238,30 +238,28 @@ TEST(DisableDays, WeekdaysFromRandomValuesAndMilliseconds) {
 TEST(SettingsKeys, UpdateCheckDueAfterUpdTimeAndDisableDays) {
     TempHome home;
     // 2026-12-11 is a Friday (5).
-    platform::SetClockForTesting(LocalMs(2026, 12, 11, 23));
-    EXPECT_EQ(IsAutoCheckDue(), 1); // no values: due, and the key now exists
+    TestClock clock(LocalMs(2026, 12, 11, 23));
+    EXPECT_EQ(IsAutoCheckDue(clock), 1); // no values: due, and the key now exists
     EXPECT_TRUE(platform::SettingsStore::Open(kLauncherKey, false).has_value());
 
-    ASSERT_EQ(WriteUpdTime(), 1);
-    EXPECT_EQ(IsAutoCheckDue(), 0); // updated today (UTC)
-    platform::SetClockForTesting(LocalMs(2026, 12, 12, 0));
-    EXPECT_EQ(IsAutoCheckDue(), 1); // the next UTC day
+    ASSERT_EQ(WriteUpdTime(clock), 1);
+    EXPECT_EQ(IsAutoCheckDue(clock), 0); // updated today (UTC)
+    clock.Set(LocalMs(2026, 12, 12, 0));
+    EXPECT_EQ(IsAutoCheckDue(clock), 1); // the next UTC day
 
     auto key = platform::SettingsStore::Open(kLauncherKey, false);
     key->SetBinary("DisableDays", {4, 6, 4, 0}); // Thursday and Saturday
-    EXPECT_EQ(IsAutoCheckDue(), 0);              // 2026-12-12 is a Saturday
-    platform::SetClockForTesting(LocalMs(2026, 12, 13, 12));
-    EXPECT_EQ(IsAutoCheckDue(), 1);
+    EXPECT_EQ(IsAutoCheckDue(clock), 0);         // 2026-12-12 is a Saturday
+    clock.Set(LocalMs(2026, 12, 13, 12));
+    EXPECT_EQ(IsAutoCheckDue(clock), 1);
     key->SetBinary("DisableDays", {0, 0, 0, 0}); // all zero disables nothing, not even Sunday
-    EXPECT_EQ(IsAutoCheckDue(), 1);
+    EXPECT_EQ(IsAutoCheckDue(clock), 1);
 
-    ASSERT_EQ(WriteDisableDays(), 1);
+    ASSERT_EQ(WriteDisableDays(clock), 1);
     auto days = key->GetBinary("DisableDays");
     ASSERT_TRUE(days && days->size() == 4);
     EXPECT_LT((*days)[0], 7);
     EXPECT_EQ((*days)[3], 0);
-
-    platform::SetClockForTesting(std::nullopt);
 }
 
 // The cache limit goes into the web engine's cache key only where that key

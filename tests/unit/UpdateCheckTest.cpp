@@ -4,7 +4,7 @@
 #include "core/PortalConfig.h"
 #include "core/RunMode.h"
 #include "core/Statistics.h"
-#include "platform/Clock.h"
+#include "mock/TestClock.h"
 #include "platform/SettingsStore.h"
 #include "platform/StartProcess.h"
 #include "support/Process.h"
@@ -103,35 +103,19 @@ protected:
         program = home.Root() + "/prog/quillet3";
         fs::create_directories(home.Root() + "/prog");
         TempHome::WriteFile(program, "the running program");
-        platform::SetProgramPathForTesting(program);
         ASSERT_TRUE(FileMd5Hex(program, md5));
-        // 2026-12-11, a Friday (5), at noon UTC.
-        platform::SetClockForTesting(std::int64_t{1796990400} * 1000);
     }
-    void TearDown() override {
-        platform::SetProgramPathForTesting("");
-        platform::SetClockForTesting(std::nullopt);
-        SetPortalForTesting(PortalConfig::Defaults());
-        const char* none[] = {"test"};
-        SetProcessArguments(1, const_cast<char**>(none));
-    }
-    void UseServer(const RawHttpServer& server) {
-        PortalConfig c = PortalConfig::Defaults();
-        c.statHost = "127.0.0.1:" + std::to_string(server.Port());
-        SetPortalForTesting(c);
-    }
-    static void Arguments(std::vector<std::string> args) {
-        static std::vector<std::string> kept;
-        kept = std::move(args);
-        static std::vector<char*> argv;
-        argv.clear();
-        for (auto& a : kept)
-            argv.push_back(a.data());
-        SetProcessArguments(static_cast<int>(argv.size()), argv.data());
+    // The program file and the clock of the fixture, the server as the portal.
+    UpdateContext Context(const RawHttpServer& server) const {
+        UpdateContext c{program, PortalConfig::Defaults(), &clock};
+        c.portal.statHost = "127.0.0.1:" + std::to_string(server.Port());
+        return c;
     }
 
     TempHome home;
     std::string program, md5;
+    // 2026-12-11, a Friday (5), at noon UTC.
+    TestClock clock{std::int64_t{1796990400} * 1000};
 };
 
 TEST_F(UpdateCheckTest, AnswersFromThePublishedKey) {
@@ -143,7 +127,7 @@ TEST_F(UpdateCheckTest, AnswersFromThePublishedKey) {
     enum Day { Plain, UpdatedToday, DisabledToday };
     struct Case {
         const char* name;
-        std::vector<std::string> args;
+        RunMode mode;
         UpdateCheckForm form;
         Day day;
         std::string answer;
@@ -153,7 +137,7 @@ TEST_F(UpdateCheckTest, AnswersFromThePublishedKey) {
     };
     const auto A = UpdateCheckForm::Automatic;
     const auto F = UpdateCheckForm::Forced;
-    const std::vector<std::string> shortcut{"quillet3", "/Orvn"};
+    const RunMode shortcut = RunMode::Shortcut;
     const std::string config = "[VerKey]\r\nOrvn=%KEY%\r\nUpdAddr=" + addr + "\r\n";
     auto with = [&](const std::string& key) {
         std::string c = config;
@@ -168,21 +152,19 @@ TEST_F(UpdateCheckTest, AnswersFromThePublishedKey) {
         {"404", shortcut, A, Plain, Answer("404 Not Found", "[VerKey]\r\nOrvn=x\r\n"), 1, false, ""},
         {"updated today", shortcut, A, UpdatedToday, with("x"), 0, false, ""},
         {"a disabled weekday", shortcut, A, DisabledToday, with("x"), 0, false, ""},
-        {"first run", {"quillet3"}, A, Plain, with("x"), 0, false, ""},
-        {"forced, updated today", {"quillet3", "/update"}, F, UpdatedToday, with("x"), 1, true, addr},
+        {"first run", RunMode::FirstRun, A, Plain, with("x"), 0, false, ""},
+        {"forced, updated today", RunMode::UpdateRestart, F, UpdatedToday, with("x"), 1, true, addr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         platform::SettingsStore::DeleteKey(kLauncherKey);
         if (c.day == UpdatedToday) {
-            ASSERT_EQ(WriteUpdTime(), 1);
+            ASSERT_EQ(WriteUpdTime(clock), 1);
         }
         if (c.day == DisabledToday)
             platform::SettingsStore::Open(kLauncherKey, true)->SetBinary("DisableDays", {1, 5, 1, 0});
-        Arguments(c.args);
         RawHttpServer server(c.answer);
-        UseServer(server);
-        UpdateCheckResult r = CheckForUpdate(c.form);
+        UpdateCheckResult r = CheckForUpdate(c.form, c.mode, Context(server));
         EXPECT_EQ(server.Requests().size(), c.requests);
         if (c.requests) {
             EXPECT_EQ(server.Requests()[0].rfind("GET /update/ConfigOrvn.htm HTTP/1.1\r\n", 0), 0u);
@@ -195,9 +177,9 @@ TEST_F(UpdateCheckTest, AnswersFromThePublishedKey) {
 
 TEST_F(UpdateCheckTest, UnreadableProgramFileAnswersNo) {
     RawHttpServer server(Answer("200 OK", "[VerKey]\r\nOrvn=0123\r\nUpdAddr=http://6182yx.com/x\r\n"));
-    UseServer(server);
-    platform::SetProgramPathForTesting(home.Root() + "/prog/gone");
-    UpdateCheckResult r = CheckForUpdate(UpdateCheckForm::Forced);
+    UpdateContext context = Context(server);
+    context.programPath = home.Root() + "/prog/gone";
+    UpdateCheckResult r = CheckForUpdate(UpdateCheckForm::Forced, RunMode::UpdateRestart, context);
     EXPECT_FALSE(r.newer);
     EXPECT_EQ(r.address, "http://6182yx.com/x");
 }
@@ -225,9 +207,9 @@ TEST(SwapProgramFile, NewFileTakesThePlaceAndTheOldIsKept) {
     EXPECT_FALSE(fs::exists(f.fresh));
 
     // Removed at the next start of the program that lies there.
-    platform::SetProgramPathForTesting(f.current);
-    RemoveUpdateLeftovers();
-    platform::SetProgramPathForTesting("");
+    UpdateContext context;
+    context.programPath = f.current;
+    RemoveUpdateLeftovers(context);
     EXPECT_FALSE(fs::exists(f.old));
     EXPECT_EQ(TempHome::ReadFile(f.current), "new program");
 }
@@ -295,9 +277,9 @@ TEST(UpdateLeftovers, ClearedOnlyBesideTheInstalledProgram) {
         TempHome::WriteFile(folder + "/quillet3", "the program");
         TempHome::WriteFile(folder + "/NewOrvn.exe", "a file of that name");
         TempHome::WriteFile(folder + "/OldOrvn.exe", "another file of that name");
-        platform::SetProgramPathForTesting(folder + "/quillet3");
-        RemoveUpdateLeftovers();
-        platform::SetProgramPathForTesting("");
+        UpdateContext context;
+        context.programPath = folder + "/quillet3";
+        RemoveUpdateLeftovers(context);
         EXPECT_EQ(fs::exists(folder + "/NewOrvn.exe"), !c.cleared);
         EXPECT_EQ(fs::exists(folder + "/OldOrvn.exe"), !c.cleared);
         EXPECT_TRUE(fs::exists(folder + "/quillet3"));
@@ -310,16 +292,17 @@ TEST_F(UpdateCheckTest, WhileAnotherProcessUpdatesNothingOfItsIsTouched) {
     fs::create_directories(folder);
     program = folder + "/quillet3";
     TempHome::WriteFile(program, "the running program");
-    platform::SetProgramPathForTesting(program);
     TempHome::WriteFile(folder + "/NewOrvn.exe", "half of another process's download");
     TempHome::WriteFile(folder + "/OldOrvn.exe", "the program it replaces");
     RawHttpServer server(Answer("200 OK", "a new program"));
+    const UpdateContext context = Context(server);
     {
         OtherProcessLock other(folder + "/" + kUpdateLockName);
         ASSERT_TRUE(other.Holds());
-        RemoveUpdateLeftovers();
+        RemoveUpdateLeftovers(context);
         const std::string address = "http://127.0.0.1:" + std::to_string(server.Port()) + "/NewOrvn.exe";
-        EXPECT_EQ(ReplaceProgram(address, LocalVersionKey(kDigest, "3.0.0.1")), ReplaceOutcome::NoDownload);
+        EXPECT_EQ(ReplaceProgram(address, LocalVersionKey(kDigest, "3.0.0.1"), context),
+                  ReplaceOutcome::NoDownload);
         EXPECT_TRUE(server.Requests().empty());
         EXPECT_EQ(TempHome::ReadFile(folder + "/NewOrvn.exe"), "half of another process's download");
         EXPECT_EQ(TempHome::ReadFile(folder + "/OldOrvn.exe"), "the program it replaces");
@@ -327,7 +310,7 @@ TEST_F(UpdateCheckTest, WhileAnotherProcessUpdatesNothingOfItsIsTouched) {
         other.Release();
     }
     // Once it has ended, the next start clears both, the cut-off download too.
-    RemoveUpdateLeftovers();
+    RemoveUpdateLeftovers(context);
     EXPECT_FALSE(fs::exists(folder + "/NewOrvn.exe"));
     EXPECT_FALSE(fs::exists(folder + "/OldOrvn.exe"));
     EXPECT_FALSE(fs::exists(folder + "/" + kUpdateLockName));
@@ -337,7 +320,6 @@ TEST_F(UpdateCheckTest, WhileAnotherProcessUpdatesNothingOfItsIsTouched) {
 TEST_F(UpdateCheckTest, ConfigurationFetchWaitsForAnotherProcessFetchingIt) {
     RawHttpServer server(Answer("200 OK", "[VerKey]\r\nOrvn=" + LocalVersionKey(md5, "3.0.0.1") +
                                               "\r\nUpdAddr=http://dl.6182yx.com/NewOrvn.exe\r\n"));
-    UseServer(server);
     const std::string lockFile = home.Root() + "/prog/" + kConfigLockName;
     OtherProcessLock other(lockFile);
     ASSERT_TRUE(other.Holds());
@@ -347,7 +329,7 @@ TEST_F(UpdateCheckTest, ConfigurationFetchWaitsForAnotherProcessFetchingIt) {
         other.Release();
     });
     const auto start = std::chrono::steady_clock::now();
-    UpdateCheckResult r = CheckForUpdate(UpdateCheckForm::Forced);
+    UpdateCheckResult r = CheckForUpdate(UpdateCheckForm::Forced, RunMode::UpdateRestart, Context(server));
     release.join();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(550));
     EXPECT_FALSE(r.newer);

@@ -51,13 +51,11 @@ bool OpenHere(const std::string& path) {
 
 class PrgsDlgTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        PortalConfig c = PortalConfig::Defaults();
-        c.allowDomains = {"127.0.0.1", "6182yx.com", "6182orvane.com"};
-        SetPortalForTesting(c);
-        path = home.Root() + "/NewOrvn.exe";
-    }
-    void TearDown() override { SetPortalForTesting(PortalConfig::Defaults()); }
+    void SetUp() override { path = home.Root() + "/NewOrvn.exe"; }
+    // The dialog's download, with the local server's address among the allowed domains.
+    static void Allow(CPrgsDlg& dlg) { dlg.m_allowDomains = kAllowDomains; }
+    static inline const std::array<std::string, 3> kAllowDomains = {"127.0.0.1", "6182yx.com",
+                                                                    "6182orvane.com"};
     static std::string Address(int port) {
         return "http://127.0.0.1:" + std::to_string(port) + "/NewOrvn.exe";
     }
@@ -71,6 +69,7 @@ TEST_F(PrgsDlgTest, RefusedAddressOpensAndEndsAtOnce) {
     CPrgsDlg dlg;
     dlg.m_url = "http://elsewhere.example/6182yx.com/x";
     dlg.m_path = path;
+    Allow(dlg);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(dlg.DoModal(), CDlgEx::IDCANCEL);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
@@ -93,6 +92,7 @@ TEST_F(PrgsDlgTest, BarFollowsTheBodyAndEnterDoesNothing) {
     CPrgsDlg dlg;
     dlg.m_url = Address(server.Port());
     dlg.m_path = path;
+    Allow(dlg);
     std::vector<int> shown;
     QObject::connect(dlg.m_progress, &QProgressBar::valueChanged, [&](int v) { shown.push_back(v); });
     QTimer::singleShot(150, &dlg, [&] {
@@ -102,8 +102,7 @@ TEST_F(PrgsDlgTest, BarFollowsTheBodyAndEnterDoesNothing) {
     EXPECT_EQ(dlg.DoModal(), CDlgEx::IDOK);
     EXPECT_EQ(shown, (std::vector<int>{51, 100}));
     EXPECT_EQ(TempHome::ReadFile(path), body);
-    EXPECT_FALSE(dlg.m_hDownloadThread.joinable());
-    EXPECT_FALSE(dlg.m_hWaitThread.joinable());
+    EXPECT_TRUE(dlg.m_download.isFinished());
 }
 
 TEST_F(PrgsDlgTest, ShortBodyEndsWithCancel) {
@@ -111,10 +110,11 @@ TEST_F(PrgsDlgTest, ShortBodyEndsWithCancel) {
     CPrgsDlg dlg;
     dlg.m_url = Address(server.Port());
     dlg.m_path = path;
+    Allow(dlg);
     EXPECT_EQ(dlg.DoModal(), CDlgEx::IDCANCEL);
 }
 
-TEST_F(PrgsDlgTest, CancelStopsTheTransferAndJoinsTheThreads) {
+TEST_F(PrgsDlgTest, CancelStopsTheTransferAndWaitsForTheWork) {
     // A server that takes the connection into its backlog and never answers.
     int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
@@ -144,6 +144,7 @@ TEST_F(PrgsDlgTest, CancelStopsTheTransferAndJoinsTheThreads) {
         CPrgsDlg dlg;
         dlg.m_url = Address(c.port);
         dlg.m_path = path;
+        Allow(dlg);
         std::chrono::steady_clock::time_point asked;
         QTimer::singleShot(600, &dlg, [&] {
             asked = std::chrono::steady_clock::now();
@@ -156,8 +157,7 @@ TEST_F(PrgsDlgTest, CancelStopsTheTransferAndJoinsTheThreads) {
         });
         EXPECT_EQ(dlg.DoModal(), CDlgEx::IDCANCEL);
         EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
-        EXPECT_FALSE(dlg.m_hDownloadThread.joinable());
-        EXPECT_FALSE(dlg.m_hWaitThread.joinable());
+        EXPECT_TRUE(dlg.m_download.isFinished());
         EXPECT_EQ(fs::exists(path), c.fileWritten);
         EXPECT_FALSE(OpenHere(path)); // the partial file is closed
     }
@@ -196,18 +196,19 @@ TEST_F(PrgsDlgTest, ReplaceProgramSwapsOnlyTheFileItsKeyNames) {
         fs::remove(old);
         TempHome::WriteFile(program, "old program");
         fs::permissions(program, fs::perms(0755));
-        platform::SetProgramPathForTesting(program);
+        UpdateContext context;
+        context.programPath = program;
+        context.portal.allowDomains = kAllowDomains;
         RawHttpServer server(c.answer);
         const std::string address =
             c.refusedAddress ? "http://elsewhere.example/6182yx.com/x" : Address(server.Port());
-        EXPECT_EQ(ReplaceProgram(address, c.key), c.outcome);
+        EXPECT_EQ(ReplaceProgram(address, c.key, context), c.outcome);
         const bool swapped = c.outcome == R::Replaced;
         EXPECT_EQ(TempHome::ReadFile(program), swapped ? body : "old program");
         EXPECT_EQ(fs::status(program).permissions() & fs::perms::all, fs::perms(0755));
         EXPECT_EQ(fs::exists(old), swapped);
         EXPECT_FALSE(fs::exists(path)); // the download never stays behind
     }
-    platform::SetProgramPathForTesting("");
 }
 
 } // namespace

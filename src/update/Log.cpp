@@ -1,3 +1,3 @@
-#include "update/UpdateLog.h"
+#include "update/Log.h"
 
 Q_LOGGING_CATEGORY(lcUpdate, "orvane.update", QtWarningMsg)

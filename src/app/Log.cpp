@@ -1,3 +1,3 @@
-#include "app/AppLog.h"
+#include "app/Log.h"
 
 Q_LOGGING_CATEGORY(lcApp, "orvane.app", QtWarningMsg)
