@@ -68,6 +68,30 @@ bool IsNativeWindow(NativeWindowId w) {
     return exists;
 }
 
+bool IsTopLevelNativeWindow(NativeWindowId w) {
+    xcb_connection_t* c = Connection();
+    if (!c || w == 0) return false;
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, Id(w)), Err());
+    const bool overrideRedirect = a && a->override_redirect;
+    const bool exists = a != nullptr;
+    std::free(a);
+    if (!exists || overrideRedirect) return false;
+    xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, Id(w)), Err());
+    if (!t) return false;
+    const bool onRoot = t->parent == t->root;
+    std::free(t);
+    if (onRoot) return true;
+    // A window manager marks the client windows it manages with WM_STATE.
+    const xcb_atom_t wmState = Atom(c, "WM_STATE");
+    if (wmState == XCB_ATOM_NONE) return false;
+    xcb_get_property_reply_t* p =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, Id(w), wmState, XCB_ATOM_ANY, 0, 2), Err());
+    const bool managed = p && p->type != XCB_ATOM_NONE;
+    std::free(p);
+    return managed;
+}
+
 bool ReparentNativeWindow(NativeWindowId w, NativeWindowId parent, int x, int y) {
     xcb_connection_t* c = Connection();
     if (!c || w == 0 || parent == 0) return false;

@@ -11,6 +11,9 @@ using NativeWindowId = std::uint64_t;
 
 // The window exists (the server answers for it).
 bool IsNativeWindow(NativeWindowId w);
+// A top-level window: a child of the root, or inside a window manager's frame;
+// never an override-redirect window (a pop-up, or one embedded in another window).
+bool IsTopLevelNativeWindow(NativeWindowId w);
 // Makes w a child of parent at (x, y) of parent's client area.
 bool ReparentNativeWindow(NativeWindowId w, NativeWindowId parent, int x, int y);
 // Makes w a top-level window again (a child of the root) and unmaps it.
