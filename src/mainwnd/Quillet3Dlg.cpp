@@ -6,6 +6,7 @@
 #include "ipc/Link.h"
 #include "ipc/Messages.h"
 #include "mainwnd/Log.h"
+#include "mainwnd/SettingDlg.h"
 #include "mainwnd/TabProcesses.h"
 #include "mainwnd/TabStrip.h"
 #include "mainwnd/TabStripWidget.h"
@@ -179,6 +180,7 @@ void CQuillet3Dlg::ToggleVisible() {
     if (isVisible()) {
         hide();
         if (m_addAccDlg) m_addAccDlg->hide();
+        if (m_settingDlg && m_settingDlg->isVisible()) m_settingDlg->done(IDCANCEL);
         return;
     }
     showNormal();

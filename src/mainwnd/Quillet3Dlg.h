@@ -15,11 +15,13 @@
 #include "skin/DlgEx.h"
 
 #include <QImage>
+#include <QPointer>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class CAddAccDlg;
+class CSettingDlg;
 class CBtnEx;
 class CStaticEx;
 class CTabProcesses;
@@ -42,6 +44,9 @@ public:
 
     // The boss-key action: hides the launcher with its games, or brings it back.
     void ToggleVisible();
+    // Opens the hot-key settings dialog above the main window (one at a time) and
+    // returns when it has ended.
+    void ShowSettings();
     // The window-switch action.
     void NextTab();
     // Ends the launcher with all its game processes.
@@ -118,6 +123,7 @@ private:
     CBtnEx* m_btnSystem = nullptr;
     CStaticEx* m_lnkOtherAccount = nullptr;
     CAddAccDlg* m_addAccDlg = nullptr;
+    QPointer<CSettingDlg> m_settingDlg; // while it is open
     QTimer* m_timer3 = nullptr;
     QImage m_soundOn, m_soundOff;
     int m_nLastWidth = 0;
