@@ -74,7 +74,6 @@ bool CSettingDlg::OnInitDialog() {
         m_edits[i]->setGeometry(group.left() + 118, group.top() + 26, 150, 24);
         m_lblExamples[i] = new CStaticEx(QString::fromUtf8(kRoles[i].example), this);
         m_lblExamples[i]->setGeometry(group.left() + 118, group.top() + 58, 150, 18);
-        m_lblExamples[i]->m_clrText = QColor(96, 96, 96);
 
         QLineEdit* edit = m_edits[i];
         // The box takes keys only: no typing through an input method, no pasting
