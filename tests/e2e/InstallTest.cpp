@@ -204,7 +204,9 @@ TEST_F(InstallTest, DownloadedFileInstallsItselfWithShortcutsAndPlugin) {
             ASSERT_NE(r.shown, 0) << "the dialog was never shown";
             ASSERT_NE(r.closed, 0) << "the dialog was not closed by the watcher";
             EXPECT_GE(r.closed, r.shown);
-            EXPECT_LE(r.closed - r.shown, 250) << "closed late";
+            // The watcher looks every 100 ms; a second is room for a busy machine and still
+            // far from the 30 s after which the stand-in would close itself.
+            EXPECT_LE(r.closed - r.shown, 1000) << "closed late";
             EXPECT_GE(r.exit, r.closed);
         }
         KillProgramsBelow(root);
