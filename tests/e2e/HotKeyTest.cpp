@@ -21,9 +21,23 @@ protected:
 TEST_F(HotKeyTest, BossKeyFromAnotherProgramHidesAndRestoresTheLauncher) {
     KeyWitness other(desktop, home.Home().Root());
     Start();
-    ASSERT_TRUE(desktop.WaitForWindow("^6182Orvane$", 20s));
+    // The login page comes and takes the focus: the other program takes it back
+    // once the page has settled.
+    ASSERT_TRUE(LauncherProbe::WaitFor(
+        [&] {
+            for (auto& w : desktop.Windows("^6182Orvane$"))
+                if (probe.AbsoluteGeometry(w).w >= 400) return true;
+            return false;
+        },
+        30s));
+    ASSERT_TRUE(LauncherProbe::WaitFor(
+        [&] {
+            other.Focus();
+            std::this_thread::sleep_for(1s);
+            return other.HasFocus();
+        },
+        30s));
     // Before the first tab the boss key does nothing.
-    ASSERT_TRUE(other.Focus());
     const bool before = MainViewable();
     other.Press("F10");
     ASSERT_TRUE(LauncherProbe::WaitFor([&] { return other.Received("F10") == 1; }, 5s));

@@ -25,8 +25,9 @@ public:
         if (m_id.empty()) return false;
         m_desktop.Xdo("windowactivate --sync " + m_id);
         m_desktop.Xdo("windowfocus --sync " + m_id);
-        return m_desktop.Xdo("getwindowfocus") == m_id + "\n";
+        return HasFocus();
     }
+    bool HasFocus() const { return !m_id.empty() && m_desktop.Xdo("getwindowfocus") == m_id + "\n"; }
     // Presses keys (xdotool's names: "F10", "ctrl+q") while the witness has the focus.
     void Press(const std::string& keys) const { m_desktop.Xdo("key --clearmodifiers " + keys); }
     // How many presses of the key named keysymName (as xev prints it: "F10", "q") arrived.
