@@ -1,9 +1,12 @@
 #include "app/CrashDump.h"
 #include "app/Quillet3App.h"
+#include "core/DisplayPlatform.h"
 #include "platform/MemoryPolicy.h"
 #include "web/WebProfile.h"
 
 #include <QApplication>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -18,6 +21,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv, argv + argc);
     // The engine needs its schemes before the application object exists.
     RegisterAppScheme();
+    // Game windows inside the main window and the keys of other programs need X11:
+    // on a Wayland desktop the launcher runs through XWayland, and so do the
+    // processes it starts (they inherit the choice).
+    const std::string qpa = ChosenQtPlatform(std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"));
+    if (!qpa.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(qpa));
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("6182Orvane"));
     CQuillet3App app;

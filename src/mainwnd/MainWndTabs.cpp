@@ -6,6 +6,7 @@
 #include "ipc/Link.h"
 #include "ipc/Messages.h"
 #include "mainwnd/Log.h"
+#include "mainwnd/SoundSwitch.h"
 #include "mainwnd/TabProcesses.h"
 #include "mainwnd/TabStrip.h"
 #include "mainwnd/TabStripWidget.h"
@@ -146,6 +147,7 @@ void CQuillet3Dlg::NextTab() {
 void CQuillet3Dlg::OnTimer3() {
     DropDeadTabs();
     PostToTabs(ipc::SoundState{m_bMuted != 0}.ToMessage(), false);
+    m_soundSwitch->OnTick();
     // A pointer that went straight from the strip into a game (another process's
     // window inside this one) brought no leave event: the hot tab cools here.
     m_strip->CoolUnless(mapFromGlobal(QCursor::pos()));

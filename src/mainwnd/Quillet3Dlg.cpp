@@ -5,8 +5,10 @@
 #include "ipc/Endpoint.h"
 #include "ipc/Link.h"
 #include "ipc/Messages.h"
+#include "mainwnd/KeyboardHook.h"
 #include "mainwnd/Log.h"
 #include "mainwnd/SettingDlg.h"
+#include "mainwnd/SoundSwitch.h"
 #include "mainwnd/TabProcesses.h"
 #include "mainwnd/TabStrip.h"
 #include "mainwnd/TabStripWidget.h"
@@ -55,15 +57,8 @@ bool CQuillet3Dlg::OnInitDialog() {
     m_btnHide->SetImage(LoadSkinImage(138), true);
     m_btnHide->SetTooltip(QStringLiteral("隐藏"));
     connect(m_btnHide, &QAbstractButton::clicked, this, [this] { ToggleVisible(); });
-    m_soundOn = LoadSkinImage(149);
-    m_soundOff = LoadSkinImage(148);
     m_btnSound = new CBtnEx(this);
-    m_btnSound->SetImage(m_soundOn, true);
-    connect(m_btnSound, &QAbstractButton::clicked, this, [this] {
-        m_bMuted = m_bMuted ? 0 : 1;
-        m_btnSound->SetImage(m_bMuted ? m_soundOff : m_soundOn, true);
-        m_btnSound->update();
-    });
+    m_soundSwitch = new CSoundSwitch(m_btnSound, m_bMuted, this);
     m_btnSystem = new CBtnEx(QStringLiteral("系统"), this);
     m_btnSystem->SetImage(LoadSkinImage(139), true);
     m_btnSystem->m_clrText = QColor(255, 255, 255);
@@ -107,6 +102,9 @@ bool CQuillet3Dlg::OnInitDialog() {
         return true;
     }
 
+    m_keyboardHook =
+        std::make_unique<CKeyboardHook>([this](int vk, int bits) { KeyboardHookProc(vk, bits); });
+    m_keyboardHook->Install();
     LaunchTabProcess();
     LoadHotKeys();
     return true;
@@ -114,6 +112,7 @@ bool CQuillet3Dlg::OnInitDialog() {
 
 void CQuillet3Dlg::LoadHotKeys() {
     m_hotKeys = ReadHotKeys();
+    ForgetUnwatchedHotKeys();
     PostToTabs(ipc::LoadHotKeys{}.ToMessage(), true);
 }
 
@@ -259,6 +258,7 @@ void CQuillet3Dlg::QuitAll() {
     if (m_bQuitting) return;
     m_bQuitting = true;
     TerminatePendingTabs();
+    if (m_keyboardHook) m_keyboardHook->Uninstall();
     for (const GameTabs::Tab& t : m_tabs.Tabs()) {
         platform::DetachNativeWindow(t.wnd);
         ipc::PostMessage(t.wnd, ipc::CloseRequest{}.ToMessage());

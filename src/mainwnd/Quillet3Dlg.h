@@ -7,8 +7,9 @@
 // Its jobs live in files of their own: Quillet3Dlg.cpp (set-up, layout, the
 // message dispatch, hiding, closing and quitting), MainWndTabs.cpp (tabs coming,
 // shown, switched and closed; the tab processes), MainKeyFilter.cpp (keys in the
-// main window), with the tab model in GameTabs, the strip in CTabStrip and the
-// tray icon in CTrayIcon.
+// main window), KeyboardHook.cpp (the boss and sound keys from any program), with
+// the tab model in GameTabs, the strip in CTabStrip, the tray icon in CTrayIcon and
+// the sound button in CSoundSwitch.
 #include "core/HotKey.h"
 #include "ipc/Message.h"
 #include "mainwnd/GameTabs.h"
@@ -23,6 +24,8 @@
 class CAddAccDlg;
 class CSettingDlg;
 class CBtnEx;
+class CKeyboardHook;
+class CSoundSwitch;
 class CStaticEx;
 class CTabProcesses;
 class CTabStrip;
@@ -85,6 +88,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A key-down anywhere on the display, with the modifiers held.
+    void KeyboardHookProc(int vk, int bits);
+    // The boss and sound keys read as none when no key of another program can be seen.
+    void ForgetUnwatchedHotKeys();
     // The keyboard filter: true when the key was consumed.
     bool FilterKey(int vk, int bits, bool sys);
     // A close request (fromLauncher: a tab process's login ended) from process
@@ -125,7 +132,8 @@ private:
     CAddAccDlg* m_addAccDlg = nullptr;
     QPointer<CSettingDlg> m_settingDlg; // while it is open
     QTimer* m_timer3 = nullptr;
-    QImage m_soundOn, m_soundOff;
+    CSoundSwitch* m_soundSwitch = nullptr;
+    std::unique_ptr<CKeyboardHook> m_keyboardHook;
     int m_nLastWidth = 0;
     bool m_bQuitting = false;
 };

@@ -1,0 +1,53 @@
+// The boss key and the sound key from any program.
+#include "mainwnd/KeyboardHook.h"
+
+#include "mainwnd/Log.h"
+#include "mainwnd/Quillet3Dlg.h"
+#include "mainwnd/SoundSwitch.h"
+#include "platform/KeyboardWatch.h"
+
+CKeyboardHook::CKeyboardHook(KeyDown onKeyDown) : m_onKeyDown(std::move(onKeyDown)) {
+    m_watch = std::make_unique<platform::KeyboardWatch>([this](const platform::KeyboardWatch::RawKey& key) {
+        const int vk = VirtualKeyFromKeySym(key.keysym);
+        // The modifiers held before this key: a modifier's own press is matched
+        // without itself, as a key-down's state reads on the keyboard.
+        const int bits = m_modifiers.Bits();
+        m_modifiers.OnKey(key.keycode, vk, key.down);
+        if (key.down && vk) m_onKeyDown(vk, bits);
+    });
+}
+
+CKeyboardHook::~CKeyboardHook() = default;
+
+bool CKeyboardHook::Install() {
+    m_modifiers.Clear();
+    if (m_watch->Start()) return true;
+    qCWarning(lcMainWnd) << "the keys of other programs cannot be watched: no boss key and no sound key";
+    return false;
+}
+
+void CKeyboardHook::Uninstall() {
+    m_watch->Stop();
+}
+
+bool CKeyboardHook::IsInstalled() const {
+    return m_watch->IsWatching();
+}
+
+void CQuillet3Dlg::KeyboardHookProc(int vk, int bits) {
+    if (m_tabs.Empty()) return;
+    if (MatchesHotKey(m_hotKeys.boss, vk, bits)) {
+        qCDebug(lcMainWnd) << "boss key";
+        ToggleVisible();
+    } else if (MatchesHotKey(m_hotKeys.sound, vk, bits)) {
+        qCDebug(lcMainWnd) << "sound key";
+        m_soundSwitch->Toggle();
+    }
+}
+
+void CQuillet3Dlg::ForgetUnwatchedHotKeys() {
+    // A key that could never act is not shown as set.
+    if (m_keyboardHook && m_keyboardHook->IsInstalled()) return;
+    m_hotKeys.boss = HotKey{0, 0};
+    m_hotKeys.sound = HotKey{0, 0};
+}

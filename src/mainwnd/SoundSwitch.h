@@ -1,0 +1,27 @@
+#pragma once
+// The sound switch of the main window: the caption's sound button and the sound
+// key invert the state; the 400 ms tick sends it to the game tabs and only then
+// gives the button the picture of the state.
+#include <QImage>
+#include <QObject>
+
+class CBtnEx;
+
+class CSoundSwitch : public QObject {
+    Q_OBJECT
+public:
+    // muted: the main window's state (0 sound on, 1 muted), which the switch inverts.
+    CSoundSwitch(CBtnEx* button, int& muted, QObject* parent);
+
+    // The button's click and the sound key.
+    void Toggle();
+    // At the tick: the crossed loudspeaker while muted, the loudspeaker otherwise,
+    // when the state differs from the picture shown.
+    void OnTick();
+
+private:
+    CBtnEx* m_btn;
+    int& m_bMuted;
+    QImage m_soundOn, m_soundOff;
+    int m_nShown = 1;
+};
