@@ -150,14 +150,17 @@ void CQuillet3Dlg::OnTimer3() {
     m_soundSwitch->OnTick();
     // A pointer that went straight from the strip into a game (another process's
     // window inside this one) brought no leave event: the hot tab cools here.
-    m_strip->CoolUnless(mapFromGlobal(QCursor::pos()));
+    if (m_strip->HotTab() >= 0) m_strip->CoolUnless(mapFromGlobal(QCursor::pos()));
 }
 
 void CQuillet3Dlg::DropDeadTabs() {
     // A tab whose process ended (a crash, a kill) is removed as a confirmed close
     // would remove it, so its label does not keep the account from logging in again.
+    // A tab whose process still runs needs no question to the X server: the
+    // process's end is signalled, and then its window is asked about.
     for (int i = m_tabs.Count() - 1; i >= 0; --i) {
-        if (platform::IsNativeWindow(m_tabs.Tabs()[i].wnd)) continue;
+        const GameTabs::Tab& tab = m_tabs.Tabs()[i];
+        if (m_processes->Running(tab.pid) || platform::IsNativeWindow(tab.wnd)) continue;
         qCDebug(lcMainWnd) << "tab" << i << "ended";
         RemoveTab(i, false);
     }
