@@ -51,10 +51,9 @@ void CQuillet3Dlg::ShowSystemMenu() {
 }
 
 void CQuillet3Dlg::ShowTrayMenu() {
-    if (isVisible()) {
-        raise();
-        activateWindow();
-    }
+    // Not activating the main window first: the activation arrives after the menu
+    // has taken the pointer and keyboard, and closes it. A pop-up menu closes on a
+    // click elsewhere by itself.
     const QPoint cursor = QCursor::pos();
     QMenu menu(this);
     FillMenu(menu, MenuKind::Tray);
