@@ -83,6 +83,8 @@ void CQuillet3Dlg::RunMenuCommand(int command) {
             AppMessageBox(nullptr, MsgBoxType::Ok, QStringLiteral("已经是最新版本，无需进行更新。"));
         }
         break;
+    case kMenuSettings:
+        break;
     case kMenuExit:
         QuitAll();
         break;
