@@ -35,7 +35,11 @@ protected:
                    ? m[1].str()
                    : std::string();
     }
+    // Away from where the pointer may still be: a synchronous move to the place
+    // the pointer already is waits for a motion that never comes.
+    void MovePointerAway() { desktop.Xdo("mousemove 640 700"); }
     void OpenSystemMenu() {
+        MovePointerAway();
         auto g = probe.AbsoluteGeometry(main);
         probe.Click(g.x + g.w - 185 + 22, g.y + 14);
         std::this_thread::sleep_for(1s);
@@ -45,6 +49,7 @@ protected:
         ASSERT_TRUE(LauncherProbe::WaitFor([&] { return !(icon = TrayIcon()).empty(); }, 10s))
             << "no tray icon";
         auto g = probe.AbsoluteGeometry(icon);
+        MovePointerAway();
         probe.Click(g.x + g.w / 2, g.y + g.h / 2, 3);
         std::this_thread::sleep_for(1s);
     }
