@@ -51,9 +51,8 @@ void CQuillet3Dlg::ShowSystemMenu() {
 }
 
 void CQuillet3Dlg::ShowTrayMenu() {
-    // Not activating the main window first: the activation arrives after the menu
-    // has taken the pointer and keyboard, and closes it. A pop-up menu closes on a
-    // click elsewhere by itself.
+    // The main window is not activated first: a pop-up menu takes the pointer and
+    // the keyboard itself, and closes on a click elsewhere.
     const QPoint cursor = QCursor::pos();
     QMenu menu(this);
     FillMenu(menu, MenuKind::Tray);
