@@ -141,8 +141,9 @@ void CQuillet3App::ReportActivation() {
 
 int CQuillet3App::RunMainWindowMode() {
     SetCacheLimit();
-    // The main window's result is not the process's: it ends with 0.
-    RunMainWindow();
+    // The main window's result is not the process's: it ends with 0. Its "更新"
+    // item asks the portal whatever the day.
+    RunMainWindow([] { return CheckForUpdate(UpdateCheckForm::Forced, RunMode::Installed).newer; });
     return 0;
 }
 

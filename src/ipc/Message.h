@@ -8,7 +8,8 @@
 inline constexpr std::uint32_t WM_USER = 0x0400;
 inline constexpr std::uint32_t UM_TRAYICON = WM_USER + 1, UM_GAMEWND = WM_USER + 2, UM_TRAYMENU = WM_USER + 3,
                                UM_HOTKEYSCHANGED = WM_USER + 4, UM_SOUNDSTATE = WM_USER + 5,
-                               UM_ADDACCOUNT = WM_USER + 6, UM_LOADHOTKEYS = WM_USER + 7;
+                               UM_ADDACCOUNT = WM_USER + 6, UM_LOADHOTKEYS = WM_USER + 7,
+                               UM_CLEARBROWSERDATA = WM_USER + 8;
 inline constexpr std::uint32_t WM_KEYDOWN = 0x0100, WM_CHAR = 0x0102, WM_SYSKEYDOWN = 0x0104,
                                WM_SYSCOMMAND = 0x0112, WM_COPYDATA = 0x004A;
 inline constexpr std::uint64_t SC_CLOSE = 0xF060;

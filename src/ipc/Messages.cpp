@@ -93,4 +93,12 @@ std::optional<AddAccount> AddAccount::From(const Message& m) {
     return AddAccount{m.wParam != 0};
 }
 
+Message ClearBrowserData::ToMessage() const {
+    return {UM_CLEARBROWSERDATA, what == What::Cookies ? 1u : 0u, 0, {}};
+}
+std::optional<ClearBrowserData> ClearBrowserData::From(const Message& m) {
+    if (m.id != UM_CLEARBROWSERDATA || m.wParam > 1) return std::nullopt;
+    return ClearBrowserData{m.wParam == 1 ? What::Cookies : What::Cache};
+}
+
 } // namespace ipc

@@ -73,4 +73,13 @@ struct AddAccount {
     static std::optional<AddAccount> From(const Message& m);
 };
 
+// UM_CLEARBROWSERDATA: to a game window whose process holds a profile slot, clear
+// that profile's HTTP disk cache (keeping its cookies), or its cookies.
+struct ClearBrowserData {
+    enum class What { Cache, Cookies };
+    What what = What::Cache;
+    Message ToMessage() const;
+    static std::optional<ClearBrowserData> From(const Message& m);
+};
+
 } // namespace ipc

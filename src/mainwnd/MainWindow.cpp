@@ -6,8 +6,9 @@
 #include <QApplication>
 #include <QEventLoop>
 
-int RunMainWindow() {
+int RunMainWindow(std::function<bool()> forcedUpdateCheck) {
     CQuillet3Dlg dlg;
+    dlg.SetUpdateCheck(std::move(forcedUpdateCheck));
     // Not QDialog::exec(): a dialog in exec() leaves its loop as soon as it is
     // hidden, and hiding (the hide button, the tray icon, the boss key) must keep
     // the launcher and its games running. Only the dialog's end ends this loop.

@@ -71,6 +71,8 @@ bool CQuillet3Dlg::OnInitDialog() {
     m_lnkOtherAccount->m_bUnderline = true;
     m_lnkOtherAccount->resize(92, 16);
     connect(m_lnkOtherAccount, &CStaticEx::clicked, this, [this] { ShowAddAccount(); });
+    connect(m_btnSystem, &QAbstractButton::clicked, this, &CQuillet3Dlg::ShowSystemMenu,
+            Qt::QueuedConnection);
     for (QWidget* w : std::initializer_list<QWidget*>{m_btnHide, m_btnSound, m_btnSystem})
         w->setFocusPolicy(Qt::NoFocus);
 
@@ -79,6 +81,7 @@ bool CQuillet3Dlg::OnInitDialog() {
     connect(m_strip, &CTabStrip::closeRequested, this, &CQuillet3Dlg::CloseTab);
     m_tray = new CTrayIcon(this);
     connect(m_tray, &CTrayIcon::toggleRequested, this, &CQuillet3Dlg::ToggleVisible);
+    connect(m_tray, &CTrayIcon::menuRequested, this, &CQuillet3Dlg::ShowTrayMenu, Qt::QueuedConnection);
 
     m_timer3 = new QTimer(this);
     m_timer3->setInterval(400);

@@ -7,9 +7,11 @@
 // Its jobs live in files of their own: Quillet3Dlg.cpp (set-up, layout, the
 // message dispatch, hiding, closing and quitting), MainWndTabs.cpp (tabs coming,
 // shown, switched and closed; the tab processes), MainKeyFilter.cpp (keys in the
-// main window), KeyboardHook.cpp (the boss and sound keys from any program), with
-// the tab model in GameTabs, the strip in CTabStrip, the tray icon in CTrayIcon and
-// the sound button in CSoundSwitch.
+// main window), KeyboardHook.cpp (the boss and sound keys from any program),
+// SystemMenu.cpp (the system and tray menus and their commands),
+// MainWndSettings.cpp (the settings dialog), with the tab model in GameTabs, the
+// strip in CTabStrip, the tray icon in CTrayIcon and the sound button in
+// CSoundSwitch.
 #include "core/HotKey.h"
 #include "ipc/Message.h"
 #include "mainwnd/GameTabs.h"
@@ -18,6 +20,7 @@
 #include <QImage>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,6 +57,15 @@ public:
     void NextTab();
     // Ends the launcher with all its game processes.
     void QuitAll();
+    // The "系统" button's menu and the tray icon's, and what their items do.
+    void ShowSystemMenu();
+    void ShowTrayMenu();
+    void RunMenuCommand(int command);
+    // Starts the program with "/update".
+    void LaunchUpdater();
+    // The forced update check of the "更新" item: true when the portal publishes a
+    // program file that differs from the running one.
+    void SetUpdateCheck(std::function<bool()> forcedCheck) { m_forcedUpdateCheck = std::move(forcedCheck); }
     // Starts a game-tab process for a new tab.
     void LaunchTabProcess();
     // Reads the three hot keys and tells the game windows to read theirs.
@@ -117,6 +129,10 @@ private:
     void TabsChanged();
     void PostToTabs(const ipc::Message& m, bool withHall);
     void ShowAddAccount();
+    // F5 with the launcher's mark to the selected tab, else to the visible game hall.
+    void RefreshGame();
+    // Clears the browser caches on a worker thread and returns at once.
+    void StartClearingCache();
 
     WindowId m_nativeId = 0;
     std::unique_ptr<ipc::Endpoint> m_endpoint;
@@ -136,4 +152,5 @@ private:
     std::unique_ptr<CKeyboardHook> m_keyboardHook;
     int m_nLastWidth = 0;
     bool m_bQuitting = false;
+    std::function<bool()> m_forcedUpdateCheck;
 };

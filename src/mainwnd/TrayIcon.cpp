@@ -12,6 +12,7 @@ void CTrayIcon::Show(const QIcon& icon) {
     m_tray->setToolTip(QString::fromUtf8(kAppTitle));
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::Trigger) emit toggleRequested();
+        if (r == QSystemTrayIcon::Context) emit menuRequested();
     });
     m_tray->show();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The launcher's icon in the system tray, from the first game tab on: a click
-// shows or hides the launcher; the right button will bring the tray menu.
+// shows or hides the launcher; the right button brings the tray menu.
 #include <QObject>
 
 class QIcon;
@@ -19,6 +19,8 @@ public:
 signals:
     // A left click: the launcher comes or goes.
     void toggleRequested();
+    // A right click: the tray menu.
+    void menuRequested();
 
 private:
     QSystemTrayIcon* m_tray = nullptr;

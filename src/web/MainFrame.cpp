@@ -8,10 +8,13 @@
 #include "web/GmWndView.h"
 #include "web/Log.h"
 #include "web/StartUrl.h"
+#include "web/WebProfile.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
 #include <QWindow>
 
 namespace {
@@ -56,7 +59,10 @@ bool CMainFrame::Create() {
     if (!m_id) return false;
     m_endpoint =
         std::make_unique<ipc::Endpoint>(m_id, [this](const ipc::Message& m) { return OnMessage(m); });
-    if (!m_endpoint->IsListening()) qCWarning(lcWeb) << "game window" << m_id << "cannot listen";
+    if (!m_endpoint->IsListening())
+        qCWarning(lcWeb) << "game window" << m_id << "cannot listen";
+    else
+        NoteProfileEndpoint(m_id);
 
     if (ParentAlive()) {
         m_embedded = platform::ReparentNativeWindow(m_id, m_hParentWnd, kGameAreaLeft, kGameAreaTop);
@@ -99,8 +105,20 @@ std::int64_t CMainFrame::OnMessage(const ipc::Message& m) {
     } else if (const auto key = ipc::ForwardedKey::From(m)) {
         const int bits = key->modifiers.value_or(0);
         Act(FilterGameKey(*key, bits, m_hotKeys), *key, bits);
+    } else if (const auto clear = ipc::ClearBrowserData::From(m)) {
+        ClearProfileData(clear->what == ipc::ClearBrowserData::What::Cookies);
     }
     return 0;
+}
+
+void CMainFrame::ClearProfileData(bool cookies) {
+    // The profile this process holds; the page keeps running meanwhile.
+    QWebEngineProfile* profile = ProcessProfile();
+    qCDebug(lcWeb) << "game window" << m_id << "clears its" << (cookies ? "cookies" : "HTTP cache");
+    if (cookies)
+        profile->cookieStore()->deleteAllCookies();
+    else
+        profile->clearHttpCache();
 }
 
 void CMainFrame::OnNavigateComplete() {

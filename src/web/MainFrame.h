@@ -2,8 +2,8 @@
 // The game window: a frameless window that lives inside the launcher's main
 // window (another process) as a game tab or as the game-hall window. It keeps
 // its process's hot keys, turns F5 into a refresh and Ctrl+D into the favourite
-// dialog, applies the sound state, and ends the process when its tab is closed
-// or the main window is gone.
+// dialog, applies the sound state, clears its profile's cache or cookies when
+// asked, and ends the process when its tab is closed or the main window is gone.
 #include "core/HotKey.h"
 #include "ipc/Message.h"
 #include "web/GameFrameRules.h"
@@ -40,6 +40,8 @@ protected:
 
 private:
     std::int64_t OnMessage(const ipc::Message& m);
+    // Clears this process's HTTP disk cache (cookies kept) or its cookies.
+    void ClearProfileData(bool cookies);
     void OnNavigateComplete();
     void LoadHotKeys();
     bool OnKeyPress(const QKeyEvent& key);

@@ -1,8 +1,10 @@
 #include "web/WebProfile.h"
 #include "web/Log.h"
 
-#include "core/Paths.h"
+#include "core/ProfileSlots.h"
 #include "core/Statistics.h"
+#include "platform/FolderFile.h"
+#include "platform/FolderTree.h"
 #include "platform/SettingsStore.h"
 #include "platform/SlotLock.h"
 
@@ -19,8 +21,6 @@
 
 namespace {
 
-constexpr int kSlots = 32;
-
 // "app:" addresses are commands, never pages: a request that reaches the engine
 // anyway is refused.
 class AppSchemeHandler : public QWebEngineUrlSchemeHandler {
@@ -32,6 +32,7 @@ public:
 };
 
 std::unique_ptr<platform::SlotLock> g_slotLock;
+std::string g_slotFolder; // the claimed slot's folder, "" without one
 
 } // namespace
 
@@ -44,16 +45,19 @@ void RegisterAppScheme() {
 
 QWebEngineProfile* ProcessProfile() {
     static QWebEngineProfile* profile = [] {
-        const QString base = QString::fromStdString(InstallFolder()) + QStringLiteral("/WebSlots");
+        const QString base = QString::fromStdString(ProfileSlotsFolder());
         QDir().mkpath(base);
         QString folder;
-        for (int i = 0; i < kSlots && folder.isEmpty(); ++i) {
-            const QString slot = base + QStringLiteral("/%1").arg(i);
-            QDir().mkpath(slot);
-            auto lock = std::make_unique<platform::SlotLock>((slot + QStringLiteral("/.lock")).toStdString());
+        for (int i = 0; i < kProfileSlotCount && folder.isEmpty(); ++i) {
+            const std::string slot = ProfileSlotFolder(i);
+            QDir().mkpath(QString::fromStdString(slot));
+            auto lock = std::make_unique<platform::SlotLock>(slot + "/" + kSlotLockName);
             if (!lock->Held()) continue;
             g_slotLock = std::move(lock);
-            folder = slot;
+            g_slotFolder = slot;
+            // The game window of an earlier holder is gone; this process names its own.
+            platform::DeleteFileEntry(slot + "/" + kSlotEndpointName);
+            folder = QString::fromStdString(slot);
         }
         QWebEngineProfile* p = nullptr;
         if (folder.isEmpty()) {
@@ -63,8 +67,8 @@ QWebEngineProfile* ProcessProfile() {
             p = new QWebEngineProfile(qApp);
         } else {
             p = new QWebEngineProfile(QStringLiteral("slot"), qApp);
-            p->setPersistentStoragePath(folder + QStringLiteral("/storage"));
-            p->setCachePath(folder + QStringLiteral("/cache"));
+            p->setPersistentStoragePath(folder + QLatin1Char('/') + QLatin1String(kSlotStorageName));
+            p->setCachePath(folder + QLatin1Char('/') + QLatin1String(kSlotCacheName));
             p->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
             p->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
         }
@@ -76,6 +80,12 @@ QWebEngineProfile* ProcessProfile() {
         return p;
     }();
     return profile;
+}
+
+void NoteProfileEndpoint(std::uint64_t window) {
+    if (g_slotFolder.empty()) return;
+    if (!platform::WriteFileInFolder(g_slotFolder, kSlotEndpointName, std::to_string(window)))
+        qCWarning(lcWeb) << "cannot note the game window in" << QString::fromStdString(g_slotFolder);
 }
 
 int CacheBytesFromLimit(std::uint32_t kilobytes) {

@@ -14,6 +14,11 @@ void RegisterAppScheme();
 // login page, the external sign-in and the game page of a process share it.
 QWebEngineProfile* ProcessProfile();
 
+// Notes the game window (its message-link id) in this process's profile slot, so
+// that whoever clears the browser caches can ask this process to clear its own
+// while it holds the slot. Nothing without a slot.
+void NoteProfileEndpoint(std::uint64_t window);
+
 // The HTTP cache size in bytes for a "CacheLimit" value, which counts kilobytes as
 // the system's Internet cache does; the engine takes at most the largest int.
 int CacheBytesFromLimit(std::uint32_t kilobytes);

@@ -32,6 +32,12 @@ TEST(IpcMessages, EachTypeMakesItsWireValueAndReadsItBack) {
         {"Ctrl+Tab with its modifiers",
          ipc::ForwardedKey{WM_KEYDOWN, 9, 0x000F0001, 2, false}.ToMessage(),
          {WM_KEYDOWN, 9, 0x000F0001 | (std::int64_t{1} << 40) | (std::int64_t{2} << 32), {}}},
+        {"clear the cache",
+         ipc::ClearBrowserData{ipc::ClearBrowserData::What::Cache}.ToMessage(),
+         {UM_CLEARBROWSERDATA, 0, 0, {}}},
+        {"clear the cookies",
+         ipc::ClearBrowserData{ipc::ClearBrowserData::What::Cookies}.ToMessage(),
+         {UM_CLEARBROWSERDATA, 1, 0, {}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.wire, c.expected) << c.what;
@@ -54,6 +60,10 @@ TEST(IpcMessages, EachTypeMakesItsWireValueAndReadsItBack) {
     EXPECT_FALSE(ipc::LoginHandOff::From(cases[0].wire));
     EXPECT_FALSE(ipc::ForwardedKey::From(cases[3].wire));
     EXPECT_FALSE(ipc::CloseRequest::From({WM_SYSCOMMAND, 0xF020, 0, {}}));
+    EXPECT_EQ(ipc::ClearBrowserData::From(cases[13].wire)->what, ipc::ClearBrowserData::What::Cache);
+    EXPECT_EQ(ipc::ClearBrowserData::From(cases[14].wire)->what, ipc::ClearBrowserData::What::Cookies);
+    // A request the receiver does not know clears nothing.
+    EXPECT_FALSE(ipc::ClearBrowserData::From({UM_CLEARBROWSERDATA, 2, 0, {}}));
 }
 
 } // namespace

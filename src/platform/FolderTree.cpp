@@ -1,0 +1,87 @@
+#include "platform/FolderTree.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// Gives a read-only regular file (entry `name` of the open folder `dir`) its
+// owner's write bit back. Opened without following a link, so a link swapped in
+// meanwhile is never touched.
+void ClearReadOnly(int dir, const char* name) {
+    const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+        ::fchmod(fd, (st.st_mode & 07777) | S_IWUSR);
+    ::close(fd);
+}
+
+// Removes every entry of the open folder `dir`; false when one stayed.
+bool DeleteEntries(int dir) {
+    const int listFd = ::dup(dir);
+    if (listFd < 0) return false;
+    DIR* list = ::fdopendir(listFd);
+    if (!list) {
+        ::close(listFd);
+        return false;
+    }
+    bool ok = true;
+    while (const dirent* e = ::readdir(list)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = ok && errno == ENOENT;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            const int sub = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0) {
+                ok = false;
+                continue;
+            }
+            struct stat sst {};
+            if (::fstat(sub, &sst) == 0 && (sst.st_mode & (S_IWUSR | S_IXUSR)) != (S_IWUSR | S_IXUSR))
+                ::fchmod(sub, (sst.st_mode & 07777) | S_IWUSR | S_IXUSR);
+            DeleteEntries(sub);
+            ::close(sub);
+            if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0) ok = false;
+            continue;
+        }
+        if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) ClearReadOnly(dir, name.c_str());
+        if (::unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) ok = false;
+    }
+    ::closedir(list);
+    return ok;
+}
+
+} // namespace
+
+bool DeleteFolderTree(const std::string& path) {
+    if (path.empty() || path.find_first_not_of('/') == std::string::npos) return false;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) return ::unlink(path.c_str()) == 0;
+    if (!S_ISDIR(st.st_mode)) return false;
+    const int dir = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) return ::rmdir(path.c_str()) == 0;
+    const bool entries = DeleteEntries(dir);
+    ::close(dir);
+    return ::rmdir(path.c_str()) == 0 && entries;
+}
+
+bool DeleteFileEntry(const std::string& path) {
+    if (path.empty()) return false;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    if (S_ISDIR(st.st_mode)) return false;
+    if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) ClearReadOnly(AT_FDCWD, path.c_str());
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+} // namespace platform

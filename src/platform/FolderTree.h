@@ -1,0 +1,21 @@
+#pragma once
+// Removing folders and files below a known place, without ever following a
+// symbolic link elsewhere.
+#include <string>
+
+namespace platform {
+
+// Removes the folder with everything below it. A read-only file loses its
+// read-only bit before it is deleted, and a folder without write permission gets
+// it so that its entries can go. A symbolic link is removed itself, never
+// followed: its target stays as it is, also when the path itself is one. The walk
+// goes on past an entry that cannot be removed. True when the folder is gone and
+// nothing failed; false for an empty path, a path that is no folder, or anything
+// left behind.
+bool DeleteFolderTree(const std::string& path);
+
+// Deletes one file (a read-only one too) or symbolic link, never a folder. True
+// when nothing is left at the path: also when there was nothing.
+bool DeleteFileEntry(const std::string& path);
+
+} // namespace platform
