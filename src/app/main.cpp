@@ -1,24 +1,31 @@
 #include "app/CrashDump.h"
 #include "app/Quillet3App.h"
+#include "core/CommandLineInfo.h"
 #include "core/DisplayPlatform.h"
 #include "platform/MemoryPolicy.h"
 #include "web/WebProfile.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // "--help" and "--version" are answered before anything else happens.
+    const std::vector<std::string> args(argv, argv + argc);
+    if (const auto info = CommandLineInfo(args)) {
+        std::fputs(info->c_str(), stdout);
+        return 0;
+    }
     // First of all, so that a crash anywhere after this, even while the
     // application object is made, leaves its dump beside the program file (whose
     // path was noted as the process started).
     InstallCrashFilter();
     platform::ReturnLargeBlocksToSystem();
-    // The arguments as given, before the application object takes its own out.
-    const std::vector<std::string> args(argv, argv + argc);
     // The engine needs its schemes before the application object exists.
     RegisterAppScheme();
     // Game windows inside the main window and the keys of other programs need X11:
@@ -26,6 +33,9 @@ int main(int argc, char** argv) {
     // processes it starts (they inherit the choice).
     const std::string qpa = ChosenQtPlatform(std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"));
     if (!qpa.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(qpa));
+    // The web engine's own start-up report (GL types, Chromium flags) stays out of
+    // the user's terminal; rules in QT_LOGGING_RULES still come first.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("6182Orvane"));
     CQuillet3App app;
