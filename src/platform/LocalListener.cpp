@@ -65,11 +65,14 @@ bool LocalListener::Listen(const std::string& path) {
     return true;
 }
 
+// Its messages are printf-style, not streamed: they come while the process may
+// have no descriptor left, and a stream's runtime type checks (in the sanitizer
+// build) need one.
 void LocalListener::AcceptPending() {
     for (int i = 0; i < kAcceptsPerWake && m_fd >= 0; ++i) {
         const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd >= 0) {
-            if (m_warned) qCInfo(lcListener) << "descriptors are available again on" << m_path.c_str();
+            if (m_warned) qCInfo(lcListener, "descriptors are available again on %s", m_path.c_str());
             m_warned = false;
             if (!m_handler(fd)) ::close(fd);
             continue;
@@ -88,8 +91,10 @@ void LocalListener::AcceptPending() {
         case EMFILE:
         case ENFILE:
             if (!m_warned)
-                qCWarning(lcListener) << "no descriptor left for a connection to" << m_path.c_str()
-                                      << "; connections are dropped until some are free";
+                qCWarning(
+                    lcListener,
+                    "no descriptor left for a connection to %s; connections are dropped until some are free",
+                    m_path.c_str());
             m_warned = true;
             if (m_spare >= 0) {
                 ::close(m_spare);
@@ -104,7 +109,7 @@ void LocalListener::AcceptPending() {
             Pause();
             return;
         default:
-            qCWarning(lcListener) << "accept on" << m_path.c_str() << "failed:" << std::strerror(error);
+            qCWarning(lcListener, "accept on %s failed: %s", m_path.c_str(), std::strerror(error));
             Pause();
             return;
         }

@@ -431,10 +431,10 @@ TEST_F(IpcLink, EndpointOutOfDescriptorsKeepsListening) {
     PumpUntil([] { return false; }, 1500);
     EXPECT_TRUE(fs::is_socket(Folder() + "72")) << "the endpoint gave up its socket";
     flood.clear();
-    PumpUntil([] { return false; }, 300);
 
-    // Once the flood is gone it answers again.
-    EXPECT_TRUE(ipc::EndpointListens(72));
+    // Once the flood is gone (the holder closes what it took as the other ends go)
+    // it answers again.
+    EXPECT_TRUE(PumpUntil([] { return ipc::EndpointListens(72); }, 10000));
     EXPECT_EQ(ipc::SendMessage(72, {WM_COPYDATA, 0, 0, "abc"}, 5000), 3);
 }
 
