@@ -3,8 +3,10 @@
 //   /__control/reset     empty the log and the action queue
 //   /__control/quit      stop the portal
 //   /__control/queue     queue an action for the login page (below), or
-//                        action=authorize&account=A[&cookie=0] for the authorisation pages:
-//                        fill in A and submit; cookie=0 makes the callback set no cookie;
+//                        action=authorize&account=A[&cookie=0|service] for the authorisation pages:
+//                        fill in A and submit; cookie=0 makes the callback set no cookie,
+//                        cookie=service one for the service's folder only (the login page
+//                        does not see it);
 //                        action=popup&url=ADDRESS: the authorisation page opens ADDRESS with window.open
 //   /__control/next      the next action, taken by the login page (204 when none);
 //                        with page=signin the next one of the authorisation pages
@@ -54,7 +56,8 @@ std::optional<std::string> Action(const httplib::Request& req, std::string& erro
             return std::nullopt;
         }
         fields = Field("account", req.get_param_value("account"));
-        if (req.get_param_value("cookie") == "0") fields += Field("cookie", "0");
+        const std::string cookie = req.get_param_value("cookie");
+        if (cookie == "0" || cookie == "service") fields += Field("cookie", cookie);
     } else if (action == "popup") {
         if (!req.has_param("url")) {
             error = "popup needs url=<address>";

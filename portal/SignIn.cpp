@@ -19,12 +19,15 @@ body{margin:0;font:14px "微软雅黑","WenQuanYi Micro Hei",sans-serif;backgrou
 <script>
 'use strict';
 var $ = function (id) { return document.getElementById(id); };
-var withCookie = true;
-$('authorize').addEventListener('click', function () {
+var cookie = '';
+function authorize() {
   var account = $('account').value.trim();
   if (account === '') { $('account').focus(); return; }
-  location.href = '{{CALLBACK}}' + encodeURIComponent(account) + (withCookie ? '' : '&nocookie=1');
-});
+  location.href = '{{CALLBACK}}' + encodeURIComponent(account) +
+                  (cookie === '0' ? '&nocookie=1' : cookie === 'service' ? '&cookiepath=1' : '');
+}
+$('authorize').addEventListener('click', authorize);
+$('account').addEventListener('keydown', function (e) { if (e.key === 'Enter') authorize(); });
 // Scripted actions (/__control/queue?action=authorize or popup), carried out as the player's would be.
 async function poll() {
   try {
@@ -33,7 +36,7 @@ async function poll() {
       if (answer.status === 200) {
         var action = await answer.json();
         if (action.action === 'authorize') {
-          withCookie = action.cookie !== '0';
+          cookie = action.cookie || '';
           $('account').value = action.account;
           $('authorize').click();
         } else if (action.action === 'popup') {
@@ -110,8 +113,10 @@ std::string UrlEncode(const std::string& text) {
     return out;
 }
 
-std::string PauthCookie(const std::string& service, int serial, const std::string& account) {
-    return "Pauth=" + service + "." + std::to_string(serial) + "." + UrlEncode(account) + "; Path=/";
+std::string PauthCookie(const std::string& service, int serial, const std::string& account,
+                        bool serviceOnly) {
+    return "Pauth=" + service + "." + std::to_string(serial) + "." + UrlEncode(account) + "; Path=/" +
+           (serviceOnly ? service + "/" : "");
 }
 
 std::string PauthRemoval() {

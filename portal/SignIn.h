@@ -20,8 +20,8 @@ const std::vector<SignInService>& SignInServices();
 std::string UrlEncode(const std::string& text);
 
 // Set-Cookie values: "Pauth=<service>.<serial>.<account percent-encoded>; Path=/"
-// and the one that removes it.
-std::string PauthCookie(const std::string& service, int serial, const std::string& account);
+// (with serviceOnly "Path=/<service>/") and the one that removes it.
+std::string PauthCookie(const std::string& service, int serial, const std::string& account, bool serviceOnly);
 std::string PauthRemoval();
 
 // The authorisation page: an account field ("account") and the button "授权并登录"

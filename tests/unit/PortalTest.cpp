@@ -280,11 +280,24 @@ TEST_F(PortalTest, SignInLeadsThroughTheServicesPageToACallbackSettingPauth) {
         EXPECT_NE(cookie.find(".%E7%8E%A9%E5%AE%B6%3Bx; Path=/"), std::string::npos) << cookie;
         EXPECT_NE(Body(signedIn).find("已登录：玩家;x"), std::string::npos);
 
+        const std::string folderOnly = Header(Get(c.callback + "a&cookiepath=1"), "Set-Cookie");
+        EXPECT_NE(folderOnly.find(".a; Path=" + c.callback.substr(0, c.callback.find('/', 1) + 1)),
+                  std::string::npos)
+            << folderOnly;
+
         // A callback told to set no cookie takes an earlier one away.
         const std::string refused = Get(c.callback + "a&nocookie=1");
         EXPECT_EQ(Header(refused, "Set-Cookie"), "Pauth=; Path=/; Max-Age=0") << c.callback;
         EXPECT_NE(Body(refused).find("授权未完成"), std::string::npos);
     }
+    // A test may send QQ's sign-in elsewhere, and back to this server's page.
+    Get("/__control/qqauthorize?url=https%3A%2F%2F127.0.0.1%3A9%2Foauth2.0%2Fauthorize%3Fa%3D1");
+    EXPECT_EQ(Header(Get(cases[0].redirect), "Location"), "https://127.0.0.1:9/oauth2.0/authorize?a=1");
+    EXPECT_EQ(Header(Get(cases[1].redirect), "Location").rfind("http://127.0.0.1/weibo/authorize?", 0), 0u);
+    Get("/__control/qqauthorize");
+    EXPECT_EQ(Header(Get(cases[0].redirect), "Location").rfind("http://127.0.0.1/oauth2.0/authorize?", 0),
+              0u);
+
     // QQ's second callback address signs in too; each sign-in's cookie differs from the last.
     const std::string first = Header(Get("/qzone/extAutoBind.do?code=a"), "Set-Cookie");
     const std::string second = Header(Get("/qzone/extAutoBind.do?code=a"), "Set-Cookie");
@@ -295,14 +308,17 @@ TEST_F(PortalTest, SignInLeadsThroughTheServicesPageToACallbackSettingPauth) {
 TEST_F(PortalTest, AuthorisationActionsWaitApartFromTheLoginPagesActions) {
     EXPECT_EQ(Status(Get("/__control/queue?action=authorize")), 400);
     EXPECT_EQ(Status(Get("/__control/queue?action=authorize&account=%E7%8E%A9%E5%AE%B6&cookie=0")), 200);
+    EXPECT_EQ(Status(Get("/__control/queue?action=authorize&account=b&cookie=service&page=x")), 200);
     EXPECT_EQ(Status(Get("/__control/queue?action=signin&service=qq")), 200);
     EXPECT_EQ(Body(Get("/__control/pending")), "1");
-    EXPECT_EQ(Body(Get("/__control/pending?page=signin")), "1");
+    EXPECT_EQ(Body(Get("/__control/pending?page=signin")), "2");
 
     EXPECT_EQ(Body(Get("/__control/next")), "{\"action\":\"signin\",\"service\":\"qq\"}");
     EXPECT_EQ(Status(Get("/__control/next")), 204);
     EXPECT_EQ(Body(Get("/__control/next?page=signin")),
               "{\"action\":\"authorize\",\"account\":\"玩家\",\"cookie\":\"0\"}");
+    EXPECT_EQ(Body(Get("/__control/next?page=signin")),
+              "{\"action\":\"authorize\",\"account\":\"b\",\"cookie\":\"service\"}");
     EXPECT_EQ(Status(Get("/__control/queue?action=popup")), 400);
     EXPECT_EQ(Status(Get("/__control/queue?action=popup&url=http%3A%2F%2Fa%2F")), 200);
     EXPECT_EQ(Body(Get("/__control/next?page=signin")), "{\"action\":\"popup\",\"url\":\"http://a/\"}");
