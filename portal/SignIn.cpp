@@ -59,7 +59,7 @@ const char* kCallback = R"(<!DOCTYPE html>
 <script>
 // As the real callback pages do, a signed-in player is told so in a message box;
 // one who is not goes back to the authorisation page.
-if ({{SIGNED_IN}}) setTimeout(function () { alert('授权成功，请返回游戏登录页'); }, 300);
+if ({{SIGNED_IN}}) alert('授权成功，请返回游戏登录页');
 else setTimeout(function () { location.href = '{{AUTHORIZE}}'; }, 1000);
 </script></body></html>
 )";

@@ -135,8 +135,8 @@ TEST_P(SignInServiceTest, SignInHidesTheWindowAndTheLoginPageLogsTheAccountIn) {
         std::this_thread::sleep_for(2s);
         Shot("sign-in-qq-tab.png");
     }
-    // No message box of the callback page was left behind.
-    EXPECT_TRUE(probe.MessageBox().empty());
+    // No message box of the callback page is left on the screen.
+    EXPECT_TRUE(desktop.Windows("^来自网页的消息$").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
