@@ -2,9 +2,15 @@
 //   /__control/log       the request log (one JSON object a line)
 //   /__control/reset     empty the log and the action queue
 //   /__control/quit      stop the portal
-//   /__control/queue     queue an action for the login page (below)
-//   /__control/next      the next action, taken by the login page (204 when none)
-//   /__control/pending   how many actions wait
+//   /__control/queue     queue an action for the login page (below), or
+//                        action=authorize&account=A[&cookie=0|service] for the authorisation pages:
+//                        fill in A and submit; cookie=0 makes the callback set no cookie,
+//                        cookie=service one for the service's folder only (the login page
+//                        does not see it);
+//                        action=popup&url=ADDRESS: the authorisation page opens ADDRESS with window.open
+//   /__control/next      the next action, taken by the login page (204 when none);
+//                        with page=signin the next one of the authorisation pages
+//   /__control/pending   how many actions wait (page=signin: of the authorisation pages)
 #include "ControlQueue.h"
 #include "JsonText.h"
 #include "RequestLog.h"
@@ -44,22 +50,46 @@ std::optional<std::string> Action(const httplib::Request& req, std::string& erro
             return std::nullopt;
         }
         fields = Field("service", service);
+    } else if (action == "authorize") {
+        if (req.get_param_value("account").empty()) {
+            error = "authorize needs account=<account>";
+            return std::nullopt;
+        }
+        fields = Field("account", req.get_param_value("account"));
+        const std::string cookie = req.get_param_value("cookie");
+        if (cookie == "0" || cookie == "service") fields += Field("cookie", cookie);
+    } else if (action == "popup") {
+        if (!req.has_param("url")) {
+            error = "popup needs url=<address>";
+            return std::nullopt;
+        }
+        fields = Field("url", req.get_param_value("url"));
     } else if (action != "exitgame" && action != "minimize") {
-        error = "unknown action \"" + action + "\" (login, exitgame, minimize, openurls, signin, raw)";
+        error = "unknown action \"" + action +
+                "\" (login, exitgame, minimize, openurls, signin, raw, authorize, popup)";
         return std::nullopt;
     }
     return "{\"action\":" + JsonString(action) + fields + "}";
 }
 
+// The queue that an action or a page's request names.
+ControlQueue& QueueOf(const httplib::Request& req, ControlQueue& queue, ControlQueue& signInQueue) {
+    const std::string action = req.get_param_value("action");
+    const bool signIn = req.get_param_value("page") == "signin" || action == "authorize" || action == "popup";
+    return signIn ? signInQueue : queue;
+}
+
 } // namespace
 
-void AddControlRoutes(httplib::Server& server, RequestLog& log, ControlQueue& queue) {
+void AddControlRoutes(httplib::Server& server, RequestLog& log, ControlQueue& queue,
+                      ControlQueue& signInQueue) {
     server.Get("/__control/log", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(log.Read(), "application/x-ndjson");
     });
     server.Get("/__control/reset", [&](const httplib::Request&, httplib::Response& res) {
         log.Clear();
         queue.Clear();
+        signInQueue.Clear();
         res.set_content("ok", "text/plain");
     });
     server.Get("/__control/quit", [&](const httplib::Request&, httplib::Response& res) {
@@ -72,21 +102,21 @@ void AddControlRoutes(httplib::Server& server, RequestLog& log, ControlQueue& qu
         if (!action) {
             res.status = 400;
             res.set_content(error + "\n", "text/plain; charset=utf-8");
-        } else if (!queue.Push(*action)) {
+        } else if (!QueueOf(req, queue, signInQueue).Push(*action)) {
             res.status = 503;
             res.set_content("queue full: no page is taking actions\n", "text/plain");
         } else {
             res.set_content("ok", "text/plain");
         }
     });
-    server.Get("/__control/next", [&](const httplib::Request&, httplib::Response& res) {
+    server.Get("/__control/next", [&](const httplib::Request& req, httplib::Response& res) {
         res.set_header("Cache-Control", "no-store");
-        if (std::optional<std::string> next = queue.TakeNext())
+        if (std::optional<std::string> next = QueueOf(req, queue, signInQueue).TakeNext())
             res.set_content(*next, "application/json");
         else
             res.status = 204;
     });
-    server.Get("/__control/pending", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(std::to_string(queue.Waiting()), "text/plain");
+    server.Get("/__control/pending", [&](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(std::to_string(QueueOf(req, queue, signInQueue).Waiting()), "text/plain");
     });
 }

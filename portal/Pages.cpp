@@ -134,12 +134,31 @@ var actions = {
   signin: function (a) { $(a.service).click(); },
   raw: function (a) { send(a.url); }
 };
+// A sign-in through QQ, Weibo or Weixin leaves the "Pauth" cookie
+// (<service>.<serial>.<account>) for this host; a new one logs its account in on
+// the chosen server. The one found at load time is an earlier sign-in's.
+function pauth() {
+  var m = document.cookie.match(/(?:^|;\s*)Pauth=([^;]*)/);
+  return m ? m[1] : '';
+}
+var seenPauth = pauth();
+function noticeSignIn() {
+  var value = pauth();
+  if (value === '' || value === seenPauth) return;
+  seenPauth = value;
+  var parts = value.split('.');
+  if (parts.length < 3) return;
+  var account = decodeURIComponent(parts.slice(2).join('.'));
+  var server = $('server').value;
+  send('app://loadgame/' + encodeURIComponent(server + '-' + account) + '|' + gameAddress(server, account));
+}
 // Only a page shown at its size takes actions: the launcher's main window keeps a
 // hidden 1 x 1 copy of this page that must leave them to the visible one.
 function shown() { return !document.hidden && innerWidth >= 400 && innerHeight >= 300; }
 async function poll() {
   try {
     if (shown()) {
+      noticeSignIn();
       var answer = await fetch('/__control/next', { cache: 'no-store' });
       if (answer.status === 200) {
         var action = await answer.json();

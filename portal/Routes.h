@@ -15,5 +15,11 @@ void AddLoginRoutes(httplib::Server& server);
 // The game page "/game.htm" and the game-hall page "/webgame.htm".
 void AddGameRoutes(httplib::Server& server);
 
-// The control addresses under "/__control/" for tests and the demo.
-void AddControlRoutes(httplib::Server& server, RequestLog& log, ControlQueue& queue);
+// The external-login server's sign-in addresses and callbacks, and the stand-in
+// authorisation pages of QQ, Weibo and Weixin.
+void AddSignInRoutes(httplib::Server& server);
+
+// The control addresses under "/__control/" for tests and the demo: `queue` holds
+// the login page's actions, `signInQueue` those of the authorisation pages.
+void AddControlRoutes(httplib::Server& server, RequestLog& log, ControlQueue& queue,
+                      ControlQueue& signInQueue);

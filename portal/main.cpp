@@ -5,8 +5,8 @@
 #include "ControlQueue.h"
 #include "RequestLog.h"
 #include "Routes.h"
-#include "UpdateRoutes.h"
 #include "ServerLimits.h"
+#include "UpdateRoutes.h"
 
 #include <httplib.h>
 
@@ -66,11 +66,13 @@ std::optional<Options> Parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     std::optional<Options> opt = Parse(argc, argv);
     if (!opt) {
-        std::cerr << "usage: orvane-portal [--port N] [--port-file FILE] [--log FILE] [--publish FILE] [--download-host NAME] [--publish-version V]\n";
+        std::cerr << "usage: orvane-portal [--port N] [--port-file FILE] [--log FILE] [--publish FILE] "
+                     "[--download-host NAME] [--publish-version V]\n";
         return 2;
     }
     RequestLog log(opt->logFile);
     ControlQueue queue;
+    ControlQueue signInQueue;
     httplib::Server server;
     ApplyServerLimits(server);
 
@@ -82,7 +84,8 @@ int main(int argc, char** argv) {
     AddReportRoutes(server);
     AddLoginRoutes(server);
     AddGameRoutes(server);
-    AddControlRoutes(server, log, queue);
+    AddSignInRoutes(server);
+    AddControlRoutes(server, log, queue, signInQueue);
     AddUpdateRoutes(server, argc, argv);
 
     int port = opt->port > 0 ? (server.bind_to_port("127.0.0.1", opt->port) ? opt->port : -1)

@@ -1,6 +1,19 @@
 #include "web/ExternalLogin.h"
 #include "web/Log.h"
+#include "web/QQLogin.h"
 
-void OpenExternalLogin(QWidget*, const QString& url, const QString& title) {
-    qCDebug(lcWeb) << "external sign-in" << title << url << "(no sign-in window yet)";
+#include <QGuiApplication>
+#include <QScreen>
+
+void OpenExternalLogin(QWidget* loginPage, const QString& url, const QString& title) {
+    qCDebug(lcWeb) << "external sign-in" << title << url;
+    for (CQQLogin* previous : loginPage->findChildren<CQQLogin*>(Qt::FindDirectChildrenOnly))
+        delete previous;
+    auto* frame = new CQQLogin(loginPage);
+    frame->m_strUrl = url;
+    frame->EnsureInitialised();
+    frame->SetTitle(title);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        frame->move(screen->geometry().center() - frame->rect().center());
+    frame->show();
 }

@@ -4,6 +4,6 @@
 
 class QWidget;
 
-// Opens the sign-in page `url` in its own window titled `title`, replacing the
-// previous one. Not built yet: the login page stays as it is.
+// Opens the sign-in page `url` in its own window titled `title`, centred on the
+// screen, after deleting the one opened before; the login page stays as it is.
 void OpenExternalLogin(QWidget* loginPage, const QString& url, const QString& title);

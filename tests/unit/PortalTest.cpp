@@ -242,6 +242,91 @@ TEST_F(PortalTest, GamePageEscapesServerAndAccount) {
     EXPECT_NE(Body(Get("/game.htm")).find("<title>Orvane</title>"), std::string::npos);
 }
 
+std::string Header(const std::string& response, const std::string& name) {
+    const std::size_t at = response.find("\r\n" + name + ": ");
+    if (at == std::string::npos || at > response.find("\r\n\r\n")) return "";
+    const std::size_t from = at + name.size() + 4;
+    return response.substr(from, response.find("\r\n", from) - from);
+}
+
+TEST_F(PortalTest, SignInLeadsThroughTheServicesPageToACallbackSettingPauth) {
+    struct Case {
+        std::string redirect, authorizePath, callback;
+    } cases[] = {
+        {"/qzone/redirectToAuthorize.do?params=game%3Dorvn", "/oauth2.0/authorize",
+         "/qzone/callback.do?code="},
+        {"/weibo/redirectToAuthorize.do?params=game%3Dorvn", "/weibo/authorize",
+         "/weibo/callback.do?state=orvn&code="},
+        {"/weixin/redirectToAuthorize.do?params=game%3Dorvn", "/weixin/authorize",
+         "/weixin/callback.do?code="},
+    };
+    for (const Case& c : cases) {
+        const std::string redirect = Get(c.redirect);
+        EXPECT_EQ(Status(redirect), 302) << c.redirect;
+        const std::string location = Header(redirect, "Location");
+        EXPECT_EQ(location.rfind("http://127.0.0.1" + c.authorizePath + "?", 0), 0u) << location;
+        EXPECT_NE(location.find("params=game%3Dorvn"), std::string::npos) << location;
+
+        const std::string page = Body(Get(c.authorizePath));
+        EXPECT_NE(page.find("授权并登录"), std::string::npos) << c.authorizePath;
+        EXPECT_NE(page.find("'" + c.callback + "'"), std::string::npos) << c.authorizePath;
+
+        // 玩家;x: the account is encoded in the cookie, so ";" cannot end it early.
+        const std::string signedIn = Get(c.callback + "%E7%8E%A9%E5%AE%B6%3Bx");
+        EXPECT_EQ(Status(signedIn), 200);
+        const std::string cookie = Header(signedIn, "Set-Cookie");
+        EXPECT_EQ(cookie.rfind("Pauth=" + c.callback.substr(1, c.callback.find('/', 1) - 1) + ".", 0), 0u)
+            << cookie;
+        EXPECT_NE(cookie.find(".%E7%8E%A9%E5%AE%B6%3Bx; Path=/"), std::string::npos) << cookie;
+        EXPECT_NE(Body(signedIn).find("已登录：玩家;x"), std::string::npos);
+
+        const std::string folderOnly = Header(Get(c.callback + "a&cookiepath=1"), "Set-Cookie");
+        EXPECT_NE(folderOnly.find(".a; Path=" + c.callback.substr(0, c.callback.find('/', 1) + 1)),
+                  std::string::npos)
+            << folderOnly;
+
+        // A callback told to set no cookie takes an earlier one away.
+        const std::string refused = Get(c.callback + "a&nocookie=1");
+        EXPECT_EQ(Header(refused, "Set-Cookie"), "Pauth=; Path=/; Max-Age=0") << c.callback;
+        EXPECT_NE(Body(refused).find("授权未完成"), std::string::npos);
+    }
+    // A test may send QQ's sign-in elsewhere, and back to this server's page.
+    Get("/__control/qqauthorize?url=https%3A%2F%2F127.0.0.1%3A9%2Foauth2.0%2Fauthorize%3Fa%3D1");
+    EXPECT_EQ(Header(Get(cases[0].redirect), "Location"), "https://127.0.0.1:9/oauth2.0/authorize?a=1");
+    EXPECT_EQ(Header(Get(cases[1].redirect), "Location").rfind("http://127.0.0.1/weibo/authorize?", 0), 0u);
+    Get("/__control/qqauthorize");
+    EXPECT_EQ(Header(Get(cases[0].redirect), "Location").rfind("http://127.0.0.1/oauth2.0/authorize?", 0),
+              0u);
+
+    // QQ's second callback address signs in too; each sign-in's cookie differs from the last.
+    const std::string first = Header(Get("/qzone/extAutoBind.do?code=a"), "Set-Cookie");
+    const std::string second = Header(Get("/qzone/extAutoBind.do?code=a"), "Set-Cookie");
+    EXPECT_EQ(first.rfind("Pauth=qzone.", 0), 0u) << first;
+    EXPECT_NE(first, second);
+}
+
+TEST_F(PortalTest, AuthorisationActionsWaitApartFromTheLoginPagesActions) {
+    EXPECT_EQ(Status(Get("/__control/queue?action=authorize")), 400);
+    EXPECT_EQ(Status(Get("/__control/queue?action=authorize&account=%E7%8E%A9%E5%AE%B6&cookie=0")), 200);
+    EXPECT_EQ(Status(Get("/__control/queue?action=authorize&account=b&cookie=service&page=x")), 200);
+    EXPECT_EQ(Status(Get("/__control/queue?action=signin&service=qq")), 200);
+    EXPECT_EQ(Body(Get("/__control/pending")), "1");
+    EXPECT_EQ(Body(Get("/__control/pending?page=signin")), "2");
+
+    EXPECT_EQ(Body(Get("/__control/next")), "{\"action\":\"signin\",\"service\":\"qq\"}");
+    EXPECT_EQ(Status(Get("/__control/next")), 204);
+    EXPECT_EQ(Body(Get("/__control/next?page=signin")),
+              "{\"action\":\"authorize\",\"account\":\"玩家\",\"cookie\":\"0\"}");
+    EXPECT_EQ(Body(Get("/__control/next?page=signin")),
+              "{\"action\":\"authorize\",\"account\":\"b\",\"cookie\":\"service\"}");
+    EXPECT_EQ(Status(Get("/__control/queue?action=popup")), 400);
+    EXPECT_EQ(Status(Get("/__control/queue?action=popup&url=http%3A%2F%2Fa%2F")), 200);
+    EXPECT_EQ(Body(Get("/__control/next?page=signin")), "{\"action\":\"popup\",\"url\":\"http://a/\"}");
+    Get("/__control/queue?action=authorize&account=b");
+    Get("/__control/reset");
+    EXPECT_EQ(Status(Get("/__control/next?page=signin")), 204);
+}
+
 TEST(PortalOptions, BadOptionsEndWithUsageNotACrash) {
     TempHome home;
     for (const auto& args : std::vector<std::vector<std::string>>{
