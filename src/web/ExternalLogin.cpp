@@ -7,8 +7,12 @@
 
 void OpenExternalLogin(QWidget* loginPage, const QString& url, const QString& title) {
     qCDebug(lcWeb) << "external sign-in" << title << url;
-    for (CQQLogin* previous : loginPage->findChildren<CQQLogin*>(Qt::FindDirectChildrenOnly))
-        delete previous;
+    // The previous window goes once the current event is over: its page may be
+    // inside one of its own message boxes right now.
+    for (CQQLogin* previous : loginPage->findChildren<CQQLogin*>(Qt::FindDirectChildrenOnly)) {
+        previous->hide();
+        previous->deleteLater();
+    }
     auto* frame = new CQQLogin(loginPage);
     frame->m_strUrl = url;
     frame->EnsureInitialised();

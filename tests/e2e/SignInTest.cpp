@@ -206,8 +206,9 @@ TEST_F(SignInTest, ANewSignInAddressReplacesTheWindowAndATitleFollowsTheAddress)
     Raw(portal.Base() + "weixin/redirectToAuthorize.do?params&back=/weibo/");
     ASSERT_TRUE(WaitTitled(kWeiboTitle));
     EXPECT_TRUE(WaitGone(kQQTitle));
+    // (A search of the window tree may miss windows while another one is being destroyed.)
+    EXPECT_TRUE(LauncherProbe::WaitFor([&] { return Titled(kWeiboTitle).size() == 1; }, 10s));
     EXPECT_TRUE(Titled(kWeixinTitle).empty());
-    EXPECT_EQ(Titled(kWeiboTitle).size(), 1u);
 
     // A new window the sign-in page opens shows in the page itself.
     ASSERT_TRUE(LauncherProbe::WaitFor([&] { return Requests("/weixin/authorize") >= 1; }, 30s));
