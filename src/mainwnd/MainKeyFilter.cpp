@@ -2,10 +2,8 @@
 // window-switch key, Escape and Space swallowed, Ctrl+D and F5 passed to the game.
 #include "mainwnd/Quillet3Dlg.h"
 
-#include "ipc/Link.h"
 #include "ipc/Messages.h"
 #include "mainwnd/Log.h"
-#include "platform/X11Window.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -30,11 +28,7 @@ bool CQuillet3Dlg::FilterKey(int vk, int bits, bool sys) {
         const ipc::Message m = ctrlD
                                    ? ipc::ForwardedKey{WM_CHAR, 4, 0x00200001, {}, false}.ToMessage()
                                    : ipc::ForwardedKey{WM_KEYDOWN, VK_F5, 0x003F0001, {}, false}.ToMessage();
-        const WindowId sel = m_tabs.CurrentWindow();
-        if (sel && platform::IsNativeWindowMapped(sel))
-            ipc::PostMessage(sel, m);
-        else if (HallVisible())
-            ipc::PostMessage(m_tabs.Hall(), m);
+        PostToShownGame(m);
         return true;
     }
     return false;

@@ -76,6 +76,14 @@ void CQuillet3Dlg::MoveToGameArea(WindowId wnd) {
     platform::MoveNativeWindow(wnd, a.left, a.top, a.Width(), a.Height());
 }
 
+void CQuillet3Dlg::PostToShownGame(const ipc::Message& m) {
+    const WindowId sel = m_tabs.CurrentWindow();
+    if (sel && platform::IsNativeWindowMapped(sel))
+        ipc::PostMessage(sel, m);
+    else if (HallVisible())
+        ipc::PostMessage(m_tabs.Hall(), m);
+}
+
 bool CQuillet3Dlg::HallVisible() const {
     return m_tabs.Hall() && platform::IsNativeWindowMapped(m_tabs.Hall());
 }

@@ -128,6 +128,8 @@ private:
     // The strip and the smallest window follow the tabs.
     void TabsChanged();
     void PostToTabs(const ipc::Message& m, bool withHall);
+    // To the selected tab when it is shown, else to the game-hall window when that is.
+    void PostToShownGame(const ipc::Message& m);
     void ShowAddAccount();
     // F5 with the launcher's mark to the selected tab, else to the visible game hall.
     void RefreshGame();

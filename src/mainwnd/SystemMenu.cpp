@@ -96,12 +96,7 @@ void CQuillet3Dlg::RunMenuCommand(int command) {
 void CQuillet3Dlg::RefreshGame() {
     // F5 with the launcher's mark: the game reloads even where F5 is a hot key.
     if (m_tabs.Empty()) return;
-    const ipc::Message f5 = ipc::ForwardedKey{WM_KEYDOWN, VK_F5, 0, {}, true}.ToMessage();
-    const WindowId sel = m_tabs.CurrentWindow();
-    if (sel && platform::IsNativeWindowMapped(sel))
-        ipc::PostMessage(sel, f5);
-    else if (HallVisible())
-        ipc::PostMessage(m_tabs.Hall(), f5);
+    PostToShownGame(ipc::ForwardedKey{WM_KEYDOWN, VK_F5, 0, {}, true}.ToMessage());
 }
 
 void CQuillet3Dlg::LaunchUpdater() {
