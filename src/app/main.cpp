@@ -2,7 +2,9 @@
 #include "app/Quillet3App.h"
 #include "core/CommandLineInfo.h"
 #include "core/DisplayPlatform.h"
+#include "core/RunMode.h"
 #include "platform/MemoryPolicy.h"
+#include "platform/SharedOpenGL.h"
 #include "web/WebProfile.h"
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -36,7 +39,12 @@ int main(int argc, char** argv) {
     // The web engine's own start-up report (GL types, Chromium flags) stays out of
     // the user's terminal; rules in QT_LOGGING_RULES still come first.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    // Only the processes that show pages need the OpenGL context the engine's views
+    // share; the others skip it.
+    std::optional<platform::NoSharedOpenGL> noOpenGL;
+    if (!ShowsWebPages(args)) noOpenGL.emplace();
     QApplication qapp(argc, argv);
+    if (noOpenGL) noOpenGL->LeaveNone();
     QApplication::setApplicationName(QStringLiteral("6182Orvane"));
     CQuillet3App app;
     const int rc = app.InitInstance(args);

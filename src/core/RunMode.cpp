@@ -26,29 +26,39 @@ std::string ResolvedPath(const std::string& path) {
         s.pop_back();
     return s;
 }
+
+struct Switch {
+    const char* name;
+    RunMode mode;
+};
+const Switch kSwitches[] = {{"/web6182D", RunMode::WebPortal},  {"/Orvn", RunMode::Shortcut},
+                            {"/uninst", RunMode::Uninstall},    {"/update", RunMode::UpdateRestart},
+                            {"/newgm", RunMode::NewGameWindow}, {"/gmhall", RunMode::GameHall}};
+
+const Switch* SwitchOf(const std::vector<std::string>& args) {
+    if (args.size() < 2) return nullptr;
+    for (const auto& s : kSwitches)
+        if (platform::EqualsNoCase(args[1], s.name)) return &s;
+    return nullptr;
+}
 } // namespace
 
 RunStart ClassifyRun(const std::vector<std::string>& args, const std::string& programPath,
                      const std::string& installFolder) {
-    if (args.size() > 1) {
-        const std::string& first = args[1];
-        static const struct {
-            const char* name;
-            RunMode mode;
-        } switches[] = {{"/web6182D", RunMode::WebPortal},  {"/Orvn", RunMode::Shortcut},
-                        {"/uninst", RunMode::Uninstall},    {"/update", RunMode::UpdateRestart},
-                        {"/newgm", RunMode::NewGameWindow}, {"/gmhall", RunMode::GameHall}};
-        for (const auto& s : switches) {
-            if (!platform::EqualsNoCase(first, s.name)) continue;
-            RunStart start{s.mode};
-            if (s.mode == RunMode::NewGameWindow || s.mode == RunMode::GameHall)
-                start.hParentWnd =
-                    static_cast<std::uintptr_t>(static_cast<std::intptr_t>(ReadSwitchValue(args, 2, 16)));
-            if (s.mode == RunMode::NewGameWindow) start.nParentTabs = ReadSwitchValue(args, 3, 8);
-            return start;
-        }
+    if (const Switch* s = SwitchOf(args)) {
+        RunStart start{s->mode};
+        if (s->mode == RunMode::NewGameWindow || s->mode == RunMode::GameHall)
+            start.hParentWnd =
+                static_cast<std::uintptr_t>(static_cast<std::intptr_t>(ReadSwitchValue(args, 2, 16)));
+        if (s->mode == RunMode::NewGameWindow) start.nParentTabs = ReadSwitchValue(args, 3, 8);
+        return start;
     }
     std::string program = platform::ToUpperUnicode(ResolvedPath(programPath));
     std::string folder = platform::ToUpperUnicode(ResolvedPath(installFolder));
     return {program.find(folder) != std::string::npos ? RunMode::Installed : RunMode::FirstRun};
+}
+
+bool ShowsWebPages(const std::vector<std::string>& args) {
+    const Switch* s = SwitchOf(args);
+    return s && (s->mode == RunMode::NewGameWindow || s->mode == RunMode::GameHall);
 }

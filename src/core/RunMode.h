@@ -32,3 +32,7 @@ struct RunStart {
 // exists followed) and normalised (no duplicate or trailing slashes).
 RunStart ClassifyRun(const std::vector<std::string>& args, const std::string& programPath,
                      const std::string& installFolder);
+
+// Whether a start with these arguments shows web pages (login page, game window,
+// game hall): the command line alone tells, before anything else is known.
+bool ShowsWebPages(const std::vector<std::string>& args);

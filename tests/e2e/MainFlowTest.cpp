@@ -56,6 +56,16 @@ TEST_F(MainFlowTest, FirstLoginFillsTheWorkAreaWithOneTab) {
     std::this_thread::sleep_for(2s);
     Shot("one-tab.png");
 
+    // OpenGL (Mesa's llvmpipe and LLVM here) only where pages are drawn: in the tab
+    // process, not in the main window's.
+    auto drawsWithOpenGL = [](pid_t pid) {
+        const std::string maps = TempHome::ReadFile("/proc/" + std::to_string(pid) + "/maps");
+        return maps.find("llvmpipe") != std::string::npos || maps.find("libLLVM") != std::string::npos ||
+               maps.find("swrast") != std::string::npos;
+    };
+    EXPECT_FALSE(drawsWithOpenGL(launcher->Pid()));
+    EXPECT_TRUE(drawsWithOpenGL(probe.TabProcesses(program)[0].pid));
+
     // The hide button hides the launcher with its game, which goes on running; a
     // click on the tray icon brings both back.
     probe.Click(g.x + g.w - 114 + 13, g.y + 13);

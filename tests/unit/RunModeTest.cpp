@@ -76,3 +76,15 @@ TEST(ClassifyRun, InstallFolderComparedResolved) {
     }
 }
 } // namespace
+
+// Only the login page's and the game hall's processes draw pages (and so need
+// OpenGL); the command line alone tells them.
+TEST(ShowsWebPages, OnlyTheGameWindowSwitches) {
+    const std::pair<std::vector<std::string>, bool> cases[] = {
+        {{"q", "/newgm", "/1", "/0"}, true}, {{"q", "/GMHALL", "/1"}, true}, {{"q", "/web6182D"}, false},
+        {{"q", "/update"}, false},           {{"q"}, false},                 {{"/newgm"}, false},
+        {{"q", "/newgm2"}, false},
+    };
+    for (const auto& [args, shows] : cases)
+        EXPECT_EQ(ShowsWebPages(args), shows) << (args.size() > 1 ? args[1] : args[0]);
+}
