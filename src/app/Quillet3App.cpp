@@ -1,6 +1,7 @@
 #include "app/Quillet3App.h"
 
 #include "app/Install.h"
+#include "app/Log.h"
 #include "app/Uninstall.h"
 #include "core/Paths.h"
 #include "core/PortalConfig.h"
@@ -15,8 +16,10 @@
 #include "web/GameProcess.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <chrono>
+#include <future>
 
 namespace {
 // Downloads and swaps in the published program file. After a complete download
@@ -43,12 +46,29 @@ bool UpdatedAutomatically(RunMode mode, const platform::Clock& clock) {
 } // namespace
 
 int CQuillet3App::InitInstance(const std::vector<std::string>& args) {
-    if (!platform::CheckConnection(Portal().probeSite)) {
+    if (lcApp().isDebugEnabled()) {
+        QStringList words;
+        for (const std::string& a : args) words << QString::fromStdString(a);
+        qCDebug(lcApp) << "start" << words;
+    }
+    // A process that shows pages starts its web engine while the network is
+    // probed: the engine's start cannot fail on the network, and the probe still
+    // decides before anything is shown.
+    const bool showsPages = ShowsWebPages(args);
+    std::future<bool> reachable =
+        std::async(showsPages ? std::launch::async : std::launch::deferred,
+                   [] { return platform::CheckConnection(Portal().probeSite); });
+    if (showsPages) {
+        SetCacheLimit(); // before the engine reads it
+        m_engineReady = InitWebEngine();
+    }
+    if (!reachable.get()) {
         AppMessageBox(nullptr, MsgBoxType::Ok, QStringLiteral("当前网络不可用，请检查网络连接是否正常！"));
         return 0;
     }
 
     const RunStart start = ClassifyRun(args, platform::ProgramPath(), InstallFolder());
+    qCDebug(lcApp) << "network reachable; mode" << static_cast<int>(start.mode);
     RemoveUpdateLeftovers();
     switch (start.mode) {
     case RunMode::FirstRun:
@@ -92,13 +112,11 @@ int CQuillet3App::RunWebPortal() {
 
 int CQuillet3App::RunShortcut() {
     if (UpdatedAutomatically(RunMode::Shortcut, m_clock)) return 0;
-    ReportActivation();
-    return RunMainWindowMode();
+    return RunMainWindowMode(true);
 }
 
 int CQuillet3App::RunInstalled() {
-    ReportActivation();
-    return RunMainWindowMode();
+    return RunMainWindowMode(true);
 }
 
 int CQuillet3App::RunUninstall() {
@@ -113,12 +131,11 @@ int CQuillet3App::RunUninstall() {
 int CQuillet3App::RunUpdateRestart() {
     const UpdateCheckResult check = CheckForUpdate(UpdateCheckForm::Forced, RunMode::UpdateRestart);
     if (UpdateProgram(check.address, check.publishedKey, m_clock)) return 0;
-    return RunMainWindowMode();
+    return RunMainWindowMode(false);
 }
 
 int CQuillet3App::RunGameWindow(const RunStart& start) {
-    SetCacheLimit();
-    if (!InitWebEngine()) {
+    if (!m_engineReady) {
         AppMessageBox(nullptr, MsgBoxType::Ok, QStringLiteral("初始化OLE库失败"));
         return 0;
     }
@@ -139,8 +156,15 @@ void CQuillet3App::ReportActivation() {
     SendReport(ActivationReport(count, apartDays, keepDays, weekDays), m_reports);
 }
 
-int CQuillet3App::RunMainWindowMode() {
-    SetCacheLimit();
+int CQuillet3App::RunMainWindowMode(bool reportActivation) {
+    // The statistics, the activation report and the cache limit wait until the
+    // main window has started its login page's process (the first thing its
+    // event loop runs): nobody sees their order, and their writes wait for the
+    // disk.
+    QTimer::singleShot(0, [this, reportActivation] {
+        if (reportActivation) ReportActivation();
+        SetCacheLimit();
+    });
     // The main window's result is not the process's: it ends with 0. Its "更新"
     // item asks the portal whatever the day.
     RunMainWindow([] { return CheckForUpdate(UpdateCheckForm::Forced, RunMode::Installed).newer; });

@@ -39,6 +39,20 @@ CQuillet3Dlg::~CQuillet3Dlg() {
 
 bool CQuillet3Dlg::OnInitDialog() {
     CDlgEx::OnInitDialog();
+    // Practically invisible until the first game window registers.
+    setGeometry(0, 0, 1, 1);
+    // The login page's process first: it takes longest to come up and needs
+    // only this window's id and its endpoint. The skin and the controls are
+    // made while it starts.
+    m_processes = new CTabProcesses(this);
+    connect(m_processes, &CTabProcesses::ended, this, &CQuillet3Dlg::OnTabProcessEnded, Qt::QueuedConnection);
+    m_nativeId = static_cast<WindowId>(winId());
+    m_endpoint = std::make_unique<ipc::Endpoint>(
+        m_nativeId, [this](const ipc::Message& m) { return OnMessage(m); }, this);
+    const bool linked = m_endpoint->IsListening();
+    qCDebug(lcMainWnd) << "main window" << m_nativeId << "listening" << linked;
+    if (linked) LaunchTabProcess();
+
     InitSkinResources();
     m_nCaptionHeight = kCaptionBand;
     m_nBorder = 4;
@@ -50,8 +64,6 @@ bool CQuillet3Dlg::OnInitDialog() {
     SetSkin(LoadSkinImage(134), false, true, LoadSkinImage(136), LoadSkinImage(135), LoadSkinImage(137),
             LoadSkinImage(132));
     m_bResizable = true;
-    // Practically invisible until the first game window registers.
-    setGeometry(0, 0, 1, 1);
 
     m_btnHide = new CBtnEx(this);
     m_btnHide->SetImage(LoadSkinImage(138), true);
@@ -86,14 +98,8 @@ bool CQuillet3Dlg::OnInitDialog() {
     m_timer3 = new QTimer(this);
     m_timer3->setInterval(400);
     connect(m_timer3, &QTimer::timeout, this, [this] { OnTimer3(); });
-    m_processes = new CTabProcesses(this);
-    connect(m_processes, &CTabProcesses::ended, this, &CQuillet3Dlg::OnTabProcessEnded, Qt::QueuedConnection);
 
-    m_nativeId = static_cast<WindowId>(winId());
-    m_endpoint = std::make_unique<ipc::Endpoint>(
-        m_nativeId, [this](const ipc::Message& m) { return OnMessage(m); }, this);
-    qCDebug(lcMainWnd) << "main window" << m_nativeId << "listening" << m_endpoint->IsListening();
-    if (!m_endpoint->IsListening()) {
+    if (!linked) {
         // No tab could ever reach this window: say so instead of a login page
         // whose login goes nowhere.
         QTimer::singleShot(0, this, [this] {
@@ -108,7 +114,6 @@ bool CQuillet3Dlg::OnInitDialog() {
     m_keyboardHook =
         std::make_unique<CKeyboardHook>([this](int vk, int bits) { KeyboardHookProc(vk, bits); });
     m_keyboardHook->Install();
-    LaunchTabProcess();
     LoadHotKeys();
     return true;
 }
