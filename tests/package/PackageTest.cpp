@@ -6,10 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 
 namespace {
 
@@ -64,15 +62,9 @@ private:
     Result m_unpack;
 };
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 // Width and height from a PNG's header chunk, or 0 x 0 for anything else.
 std::pair<int, int> PngSize(const std::string& path) {
-    const std::string png = ReadFile(path);
+    const std::string png = TempHome::ReadFile(path);
     if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || png.compare(12, 4, "IHDR") != 0)
         return {0, 0};
     auto be32 = [&](std::size_t at) {
@@ -157,10 +149,10 @@ TEST_F(PackageTest, DesktopEntryAndMetainfoPassTheValidatorsAndNameOneId) {
         EXPECT_EQ(r.status, 0) << command << "\n" << r.output;
     }
 
-    const std::string entry = ReadFile(desktopFile);
+    const std::string entry = TempHome::ReadFile(desktopFile);
     EXPECT_EQ(DesktopValue(entry, "Exec"), "quillet3");
     EXPECT_EQ(DesktopValue(entry, "Icon"), kAppId);
-    const std::string metainfo = ReadFile(metainfoFile);
+    const std::string metainfo = TempHome::ReadFile(metainfoFile);
     EXPECT_NE(metainfo.find("<id>" + kAppId + "</id>"), std::string::npos);
     EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">" + kAppId + ".desktop</launchable>"),
               std::string::npos);
@@ -189,7 +181,7 @@ TEST_F(PackagedProgramTest, RunsThePortalShortcutAgainstTheLocalPortal) {
     auto env = home.Env();
     env["PATH"] = (deb / "usr/bin") + ":" + env["PATH"];
     ChildProcess launcher({"quillet3", "/web6182D"}, env, home.Home().Root() + "/launcher.out");
-    ASSERT_EQ(launcher.Wait(20s), 0) << ReadFile(home.Home().Root() + "/launcher.out");
+    ASSERT_EQ(launcher.Wait(20s), 0) << TempHome::ReadFile(home.Home().Root() + "/launcher.out");
 
     EXPECT_EQ(platform::ProfileFile(home.StatisticPath()).GetString("Orvn", "6182", "-"), "5");
     EXPECT_EQ(home.Opened(), portal->Base() + "\n");
