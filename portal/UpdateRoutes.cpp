@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -26,7 +27,7 @@ struct Publication {
     std::size_t rate = 0;   // bytes a second; 0: as fast as possible
 };
 
-std::string Md5HexOfFile(const std::string& path) {
+std::string ReadMd5HexOfFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
@@ -47,6 +48,33 @@ std::string Md5HexOfFile(const std::string& path) {
         hex += two;
     }
     return hex;
+}
+
+// The digest of a file, read again only when its size or time of change is not
+// what it was: a published file of 200 MB would otherwise cost every
+// configuration request some 0.4 s.
+std::string Md5HexOfFile(const std::string& path) {
+    struct Known {
+        std::uintmax_t size;
+        std::filesystem::file_time_type changed;
+        std::string md5;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Known> known;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return {};
+    const auto changed = std::filesystem::last_write_time(path, ec);
+    if (ec) return {};
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = known.find(path);
+        if (it != known.end() && it->second.size == size && it->second.changed == changed) return it->second.md5;
+    }
+    std::string md5 = ReadMd5HexOfFile(path);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!md5.empty()) known[path] = {size, changed, md5};
+    return md5;
 }
 
 // The key the launcher computes of a program file: its digest cut to make room

@@ -49,5 +49,14 @@ int main(int argc, char** argv) {
     CQuillet3App app;
     const int rc = app.InitInstance(args);
     app.ExitInstance();
+    if (noOpenGL) {
+        // A process that showed no page ends here, without taking the
+        // application object apart: what it wrote is on disk, its reports are
+        // sent and its windows are closed, and the teardown would only read the
+        // font configuration such a process never loaded, just to release it
+        // (some 10 ms and 4 MB).
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
     return rc;
 }

@@ -4,10 +4,12 @@
 #include "core/Log.h"
 #include "core/PortalConfig.h"
 #include "platform/HttpClient.h"
+#include "platform/Md5.h"
 #include "platform/OutputFile.h"
 #include "platform/TextUtil.h"
 
 #include <limits>
+#include <optional>
 
 namespace {
 constexpr int kMaxRedirects = 5;
@@ -21,7 +23,9 @@ int DownloadPercent(std::uint64_t received, std::uint64_t total) {
 
 bool DownloadToFile(std::string_view address, const std::string& path, DownloadUse use,
                     const DownloadProgress& progress, const std::atomic<bool>* cancel,
-                    const std::array<std::string, 3>& allowDomains, const platform::LowSpeedLimit& lowSpeed) {
+                    const std::array<std::string, 3>& allowDomains, const platform::LowSpeedLimit& lowSpeed,
+                    std::string* bodyMd5) {
+    if (bodyMd5) bodyMd5->clear();
     if (use == DownloadUse::Program && !PassesAllowList(address, allowDomains)) {
         qCDebug(lcDownload) << "refused address" << QByteArray(address.data(), qsizetype(address.size()));
         return false;
@@ -35,6 +39,7 @@ bool DownloadToFile(std::string_view address, const std::string& path, DownloadU
         std::string redirect;
         std::uint64_t expected = 0, total = 0;
         bool writeFailed = false;
+        std::optional<platform::Md5Behind> digest;
         platform::HttpHandlers handlers;
         handlers.onHead = [&](const platform::HttpResponseHead& head) {
             if (head.status >= 300 && head.status < 400 && !head.location.empty()) {
@@ -57,6 +62,7 @@ bool DownloadToFile(std::string_view address, const std::string& path, DownloadU
                 refused = true;
                 return false;
             }
+            if (bodyMd5) digest.emplace();
             return true;
         };
         handlers.onBody = [&](const char* data, std::size_t n) {
@@ -65,6 +71,7 @@ bool DownloadToFile(std::string_view address, const std::string& path, DownloadU
                 return false;
             }
             total += n;
+            if (digest) digest->Add(data, n);
             if (progress) progress(total, expected);
             return true;
         };
@@ -74,6 +81,7 @@ bool DownloadToFile(std::string_view address, const std::string& path, DownloadU
             bool ok = closed && !writeFailed && !(cancel && *cancel) && total >= expected;
             qCDebug(lcDownload) << "saved" << qint64(total) << "of" << qint64(expected) << "bytes to"
                                 << path.c_str() << (ok ? "" : "(failed)") << "error" << r.error;
+            if (ok && digest) *bodyMd5 = digest->HexDigest();
             return ok;
         }
         if (refused || redirect.empty() || !r.sent) return false;

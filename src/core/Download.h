@@ -26,11 +26,13 @@ using DownloadProgress = std::function<void(std::uint64_t received, std::uint64_
 // (a symbolic link there is replaced, never written through), a transfer below
 // lowSpeed (1 KB/s for 60 s unless given), a write error, and cancel being set. A
 // short body fails and leaves the partial file. A program's address must lie in
-// one of allowDomains (the configured ones unless given).
+// one of allowDomains (the configured ones unless given). With bodyMd5, the MD5
+// digest of the saved body (32 lower-case hexadecimal digits) is computed beside
+// the transfer and set when the download succeeds.
 bool DownloadToFile(std::string_view address, const std::string& path, DownloadUse use,
                     const DownloadProgress& progress = {}, const std::atomic<bool>* cancel = nullptr,
                     const std::array<std::string, 3>& allowDomains = Portal().allowDomains,
-                    const platform::LowSpeedLimit& lowSpeed = {});
+                    const platform::LowSpeedLimit& lowSpeed = {}, std::string* bodyMd5 = nullptr);
 
 // The progress bar's position: received × 100 / total, truncated, in 64 bits (so
 // files beyond 42 MB do not wrap); 100 for an empty body.

@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -35,6 +36,77 @@ std::string Md5::HexDigest() {
         out += hex[digest[i] & 15];
     }
     return out;
+}
+
+namespace {
+constexpr std::size_t kBlock = 1 << 20;
+constexpr std::size_t kMostWaiting = 64 << 20;
+} // namespace
+
+Md5Behind::Md5Behind() : m_thread([this] { Work(); }) {
+    m_block.reserve(kBlock);
+}
+
+Md5Behind::~Md5Behind() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ending = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void Md5Behind::Add(const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const std::size_t n = std::min(size, kBlock - m_block.size());
+        m_block.insert(m_block.end(), p, p + n);
+        p += n;
+        size -= n;
+        if (m_block.size() == kBlock) {
+            Hand(std::move(m_block));
+            m_block = {};
+            m_block.reserve(kBlock);
+        }
+    }
+}
+
+void Md5Behind::Hand(std::vector<char> block) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_waitingBytes < kMostWaiting; });
+    m_waitingBytes += block.size();
+    m_waiting.push_back(std::move(block));
+    lock.unlock();
+    m_changed.notify_all();
+}
+
+void Md5Behind::Work() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_ending || !m_waiting.empty(); });
+        if (m_waiting.empty()) break;
+        std::vector<char> block = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        lock.unlock();
+        m_md5.Update(block.data(), block.size());
+        lock.lock();
+        m_waitingBytes -= block.size();
+        m_changed.notify_all();
+    }
+    m_ended = true;
+    m_changed.notify_all();
+}
+
+std::string Md5Behind::HexDigest() {
+    if (!m_block.empty()) Hand(std::move(m_block));
+    m_block = {};
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ending = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_ended; });
+    }
+    return m_md5.HexDigest();
 }
 
 bool Md5HexOfFile(const std::string& path, std::string& hex) {

@@ -37,6 +37,11 @@ int CPrgsDlg::DoModal() {
 }
 
 bool CPrgsDlg::OnInitDialog() {
+    // The transfer first: the skin and the title's fonts load while it runs.
+    m_succeeded = false;
+    m_bCancel = false;
+    m_download = QtConcurrent::run([this] { Download(); });
+    m_watcher.setFuture(m_download);
     CDlgEx::OnInitDialog();
     m_nCaptionHeight = 30;
     m_nBtnRightMargin = 0;
@@ -50,11 +55,6 @@ bool CPrgsDlg::OnInitDialog() {
     if (screen) move(screen->geometry().center() - rect().center());
     m_progress->SetImages(LoadSkinImage(152), LoadSkinImage(153));
     m_progress->show();
-
-    m_succeeded = false;
-    m_bCancel = false;
-    m_download = QtConcurrent::run([this] { Download(); });
-    m_watcher.setFuture(m_download);
     return true;
 }
 
@@ -67,7 +67,7 @@ void CPrgsDlg::Download() {
         [this](std::uint64_t received, std::uint64_t total) {
             PostProgress(DownloadPercent(received, total), received >= total);
         },
-        &m_bCancel, m_allowDomains);
+        &m_bCancel, m_allowDomains, {}, &m_md5);
     m_succeeded = ok;
     qCDebug(lcUpdate) << "download of" << m_url.c_str() << (ok ? "complete" : "failed");
 }

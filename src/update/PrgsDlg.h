@@ -39,6 +39,7 @@ public:
     std::array<std::string, 3> m_allowDomains = Portal().allowDomains;
     QFuture<void> m_download;             // the download's work, once started
     std::atomic<bool> m_succeeded{false}; // the whole file has arrived
+    std::string m_md5; // its digest, computed as it arrived (after IDOK)
 
     // The shortest time between two position updates the download posts
     // to the dialog (the last position is always posted).

@@ -78,8 +78,10 @@ ReplaceOutcome ReplaceProgram(const std::string& address, const std::string& pub
     std::error_code ec;
     bool swapped = false;
     if (result == CDlgEx::IDOK) {
-        std::string md5;
-        if (!FileMd5Hex(newFile, md5) || !KeyNamesFile(publishedKey, md5)) {
+        // The digest was taken as the file arrived; read from the file only
+        // when that is missing.
+        std::string md5 = dlg.m_md5;
+        if ((md5.empty() && !FileMd5Hex(newFile, md5)) || !KeyNamesFile(publishedKey, md5)) {
             qCWarning(lcUpdate).nospace()
                 << "the downloaded file (MD5 " << md5.c_str() << ") does not match the published key \""
                 << publishedKey.c_str() << "\"; it is not installed";

@@ -13,6 +13,7 @@
 #include "update/VersionKey.h"
 
 #include <filesystem>
+#include <future>
 
 namespace {
 constexpr std::size_t kKeyBuffer = 64;
@@ -61,13 +62,18 @@ UpdateCheckResult CheckForUpdate(UpdateCheckForm form, RunMode mode, const Updat
         }
     }
     UpdateCheckResult result;
+    // The program's own digest is taken while the configuration is fetched.
+    std::future<std::string> ownMd5 = std::async(std::launch::async, [&program = context.programPath] {
+        std::string md5;
+        return FileMd5Hex(program, md5) ? md5 : std::string();
+    });
     if (!FetchUpdateConfig(result.publishedKey, result.address, context)) {
         qCDebug(lcUpdate) << "no update configuration";
         return result;
     }
     if (result.publishedKey.empty()) return result;
-    std::string md5;
-    if (!FileMd5Hex(context.programPath, md5)) {
+    const std::string md5 = ownMd5.get();
+    if (md5.empty()) {
         qCWarning(lcUpdate) << "cannot read the program file" << context.programPath.c_str();
         return result;
     }

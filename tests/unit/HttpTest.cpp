@@ -4,6 +4,7 @@
 #include "core/ReportQueue.h"
 #include "core/Reports.h"
 #include "platform/HttpClient.h"
+#include "platform/Md5.h"
 #include "support/RawHttpServer.h"
 #include "support/TempHome.h"
 
@@ -300,6 +301,27 @@ TEST_F(DownloadTest, StatusAndLengthDecideSuccess) {
     RawHttpServer server(Response("200 OK", "abc"));
     EXPECT_TRUE(Download(Local(server, "x"), DownloadUse::Config));
     EXPECT_EQ(TempHome::ReadFile(path), "abc");
+}
+
+// The digest taken beside the transfer is the saved file's, over pieces and
+// blocks of any size; a failed download gives none.
+TEST_F(DownloadTest, BodyDigestIsTheSavedFiles) {
+    const std::string big = Body(3 * 1024 * 1024 + 17);
+    for (const std::string& body : {std::string(), Body(1500), big}) {
+        RawHttpServer server(Response("200 OK", body));
+        std::string md5 = "stale", fromFile;
+        ASSERT_TRUE(DownloadToFile(Local(server, "x"), path, DownloadUse::Config, {}, nullptr,
+                                   {"127.0.0.1", "", ""}, {}, &md5));
+        ASSERT_TRUE(platform::Md5HexOfFile(path, fromFile));
+        EXPECT_EQ(md5, fromFile) << body.size() << " bytes";
+    }
+    RawHttpServer shortBody(Response("200 OK", big, true, big.size() + 10));
+    std::string md5 = "stale";
+    EXPECT_FALSE(DownloadToFile(Local(shortBody, "x"), path, DownloadUse::Config, {}, nullptr,
+                                {"127.0.0.1", "", ""}, {}, &md5));
+    EXPECT_EQ(md5, "");
+    // Given up half-way, the digest's thread ends with it.
+    { platform::Md5Behind abandoned; abandoned.Add(big.data(), big.size()); }
 }
 
 TEST_F(DownloadTest, TransfersBelowTheLowestSpeedFail) {
