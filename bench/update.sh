@@ -54,8 +54,11 @@ Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/nu
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 # One "/update" run from a fresh installed copy; its log goes to $work/update.log.
+# The program stripped of its debugging information, as the package installs it:
+# the check reads the whole program file for its own key.
+strip -o "$work/quillet3.stripped" build-bench/quillet3
 update_run() {
-  cp build-bench/quillet3 "$install/quillet3"
+  cp "$work/quillet3.stripped" "$install/quillet3"
   rm -f "$install/OldOrvn.exe" "$work/config/6182/GameLogin/Orvn.key"
   env HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
     XDG_RUNTIME_DIR="$work/run" TMPDIR="$work/tmp" DISPLAY=":$(cat "$work/display")" \
