@@ -36,9 +36,11 @@ LOG_LINE = re.compile(r"^\s*(\d+\.\d+) ")
 
 
 def settle():
-    """Waits until no process of the program is left, then a little more."""
-    while subprocess.run(["pgrep", "-f", "^" + program], stdout=subprocess.DEVNULL).returncode == 0:
-        time.sleep(0.1)
+    """Waits until no process of the program and no engine helper is left, then
+    a little more, so that one run's ending does not slow the next one's start."""
+    for pattern in ("^" + program, "QtWebEngineProcess"):
+        while subprocess.run(["pgrep", "-f", pattern], stdout=subprocess.DEVNULL).returncode == 0:
+            time.sleep(0.1)
     time.sleep(0.5)
 
 
@@ -76,6 +78,7 @@ def run(argv, env, until, steps=()):
         pass
     p.wait()
     subprocess.run(["pkill", "-9", "-f", "^" + program])
+    subprocess.run(["pkill", "-9", "-f", "QtWebEngineProcess"])
     settle()
     return result, seen
 

@@ -37,6 +37,9 @@ CLoginBkDlg::~CLoginBkDlg() {
 
 void CLoginBkDlg::OnInitDialog() {
     setWindowTitle(QStringLiteral("6182Orvane"));
+    // The login page first: it loads while the background is prepared.
+    m_loginDlg = new CLoginDlg(LoginPageAddress(), this, m_owner, m_ownerTabs);
+    m_loginDlg->Create();
     InitSkinResources();
     m_pBkImage = QImage(QStringLiteral(":/png/129.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     m_nBkWidth = m_pBkImage.width();
@@ -61,9 +64,7 @@ void CLoginBkDlg::OnInitDialog() {
         move(at);
     }
 
-    m_loginDlg = new CLoginDlg(LoginPageAddress(), this, m_owner, m_ownerTabs);
     PlaceLoginPage();
-    m_loginDlg->Create();
 
     // A login page whose main window is gone (closed, crashed, killed) has nobody
     // to hand its login to: it ends, as the game window does.
