@@ -1,15 +1,20 @@
 // The yardstick of the launcher's benchmarks: a bare Qt WebEngine program that
 // shows one page, with nothing of the launcher around it.
 //   bare-webview <url>
-// Prints "loaded <ms since the epoch>" when the first load has finished.
+// Prints "step <name>" at its first steps and "loaded <ms since the epoch>" when the
+// first load has finished.
 #include <QApplication>
 #include <QDateTime>
 #include <QWebEngineView>
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    std::puts("step main() reached");
+    std::fflush(stdout);
     QApplication app(argc, argv);
     if (argc < 2) return 2;
+    std::puts("step application object made");
+    std::fflush(stdout);
     QWebEngineView view;
     view.resize(1280, 770);
     bool first = true;
@@ -20,6 +25,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     });
     view.load(QUrl(QString::fromLocal8Bit(argv[1])));
+    std::puts("step page requested");
+    std::fflush(stdout);
     view.show();
     return app.exec();
 }

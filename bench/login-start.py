@@ -44,7 +44,14 @@ def settle():
     time.sleep(0.5)
 
 
-def run(argv, env, until, steps=()):
+BARE_STEPS = [
+    ("bare: main() reached", re.compile(r"^step main\(\) reached")),
+    ("bare: application object made", re.compile(r"^step application object made")),
+    ("bare: page requested (view and profile made)", re.compile(r"^step page requested")),
+]
+
+
+def run(argv, env, until, steps=(), stamped=True):
     """Starts argv, reads its output until a line contains `until`; returns the
     seconds to that line and, for each step, the seconds to its first line (by the
     line's own time stamp, on the monotonic clock)."""
@@ -67,8 +74,8 @@ def run(argv, env, until, steps=()):
             line = raw.decode("utf-8", "replace")
             m = LOG_LINE.match(line)
             for name, pattern in steps:
-                if name not in seen and pattern.search(line) and m:
-                    seen[name] = float(m.group(1)) - start
+                if name not in seen and pattern.search(line) and (m or not stamped):
+                    seen[name] = (float(m.group(1)) if stamped else now) - start
             if until in line:
                 result = now - start
                 break
@@ -87,16 +94,19 @@ env = dict(os.environ)
 launcher_env = dict(env, QT_LOGGING_RULES="orvane.*.debug=true",
                     QT_MESSAGE_PATTERN="%{time boot} %{pid} %{category}: %{message}")
 settle()
-launcher_times, bare_times, steps = [], [], {name: [] for name, _ in STEPS}
+launcher_times, bare_times = [], []
+steps = {name: [] for name, _ in STEPS + BARE_STEPS}
 for _ in range(runs):
     t, seen = run([program], launcher_env, "login page loaded", STEPS)
     if t is not None:
         launcher_times.append(t)
         for name, at in seen.items():
             steps[name].append(at)
-    t, _ = run([bare, login_url], env, "loaded")
+    t, seen = run([bare, login_url], env, "loaded", BARE_STEPS, stamped=False)
     if t is not None:
         bare_times.append(t)
+        for name, at in seen.items():
+            steps[name].append(at)
 
 
 def ms(values):
@@ -110,6 +120,6 @@ lm, bm = statistics.median(launcher_times), statistics.median(bare_times)
 print(f"launcher: {ms(launcher_times)} ms  median {lm * 1000:.0f} ms")
 print(f"bare:     {ms(bare_times)} ms  median {bm * 1000:.0f} ms")
 print(f"ratio launcher/bare: {lm / bm:.2f} (target at most 1.25)")
-print("where the launcher's time goes (median ms from its start):")
+print("where the time goes (median ms from the start; the bare program's steps as their lines arrive):")
 for at, name in sorted((statistics.median(v), name) for name, v in steps.items() if v):
     print(f"  {at * 1000:6.0f}  {name}")
