@@ -39,16 +39,8 @@ openbox >/dev/null 2>&1 & pids+=($!)
 for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
 port=$(cat "$work/port")
 base=http://127.0.0.1:$port
-cat > "$work/Portal.ini" <<INI
-[Portal]
-StatHost=127.0.0.1:$port
-UserHost=127.0.0.1:$port
-ExtLoginHost=127.0.0.1:$port
-QQOAuthHost=127.0.0.1:$port
-HomePage=$base/
-ProbeSite=$base/
-AllowDomains=127.0.0.1,localhost
-INI
+source bench/portal-ini.sh
+portal_ini "$work/Portal.ini" "$port"
 export QUILLET3_CONFIG=$work/Portal.ini
 install=$XDG_DATA_HOME/6182/GameLogin
 mkdir -p "$install"

@@ -38,16 +38,8 @@ url="http://download.localhost:$port/download/quillet3"
 # The launcher's own home, installed copy and display for "/update".
 mkdir -p "$work"/{home,data,config,run,tmp}
 chmod 700 "$work/run"
-cat > "$work/Portal.ini" <<INI
-[Portal]
-StatHost=127.0.0.1:$port
-UserHost=127.0.0.1:$port
-ExtLoginHost=127.0.0.1:$port
-QQOAuthHost=127.0.0.1:$port
-HomePage=http://127.0.0.1:$port/
-ProbeSite=http://127.0.0.1:$port/
-AllowDomains=127.0.0.1,localhost
-INI
+source bench/portal-ini.sh
+portal_ini "$work/Portal.ini" "$port"
 install=$work/data/6182/GameLogin
 mkdir -p "$install"
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
