@@ -29,8 +29,11 @@ int main(int argc, char** argv) {
     // path was noted as the process started).
     InstallCrashFilter();
     platform::ReturnLargeBlocksToSystem();
-    // The engine needs its schemes before the application object exists.
-    RegisterAppScheme();
+    // Only the processes that show pages use the web engine: they register its
+    // schemes (before the application object exists) and create the OpenGL
+    // context its views share; the others skip both.
+    const bool showsPages = ShowsWebPages(args);
+    if (showsPages) RegisterAppScheme();
     // Game windows inside the main window and the keys of other programs need X11:
     // on a Wayland desktop the launcher runs through XWayland, and so do the
     // processes it starts (they inherit the choice).
@@ -39,10 +42,8 @@ int main(int argc, char** argv) {
     // The web engine's own start-up report (GL types, Chromium flags) stays out of
     // the user's terminal; rules in QT_LOGGING_RULES still come first.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    // Only the processes that show pages need the OpenGL context the engine's views
-    // share; the others skip it.
     std::optional<platform::NoSharedOpenGL> noOpenGL;
-    if (!ShowsWebPages(args)) noOpenGL.emplace();
+    if (!showsPages) noOpenGL.emplace();
     QApplication qapp(argc, argv);
     if (noOpenGL) noOpenGL->LeaveNone();
     QApplication::setApplicationName(QStringLiteral("6182Orvane"));
