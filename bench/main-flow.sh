@@ -6,7 +6,8 @@
 #      page, with the steps of the launcher's processes (bench/login-start.py);
 #   2. the portal shortcut ("/web6182D", mode 1) as a whole process, time and peak
 #      memory, against bare-widgets making its application object and ending;
-#   3. CPU of the launcher process with three tabs idle on the game page, over 10 s;
+#   3. CPU of the launcher process with three tabs idle on the game page, over 30 s
+#      (a clock tick is 0.03 % of it);
 #   4. memory (PSS, shared pages counted once per process tree) of the launcher
 #      process against bare-widgets showing a 1280×800 window, and of each tab
 #      process with its engine helpers against bare-webview showing the game page.
@@ -128,8 +129,8 @@ xdotool mousemove 5 790   # the pointer away from the games: nobody plays
 sleep 15                  # the games slow down when nobody plays
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
-t0=$(ticks "$launcher"); sleep 10; t1=$(ticks "$launcher")
-awk -v d=$((t1 - t0)) -v hz="$hz" 'BEGIN { printf "launcher CPU over 10 s: %.2f%% of one core (target under 0.2%%)\n", 100 * d / hz / 10 }'
+t0=$(ticks "$launcher"); sleep 30; t1=$(ticks "$launcher")
+awk -v d=$((t1 - t0)) -v hz="$hz" 'BEGIN { printf "launcher CPU over 30 s: %.2f%% of one core (target under 0.2%%)\n", 100 * d / hz / 30 }'
 
 echo "== 4. Memory (PSS, MiB; USS, the pages no other process shares, in brackets)"
 # A process and all its descendants.
