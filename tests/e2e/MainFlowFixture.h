@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <regex>
 #include <signal.h>
 
 using namespace std::chrono_literals;
@@ -65,6 +66,16 @@ protected:
         for (auto& l : portal.LogLines())
             if (l.find("\"path\":\"/login.htm\"") != std::string::npos) out.push_back(l);
         return out;
+    }
+    // The launcher's icon docked in the system tray (a 22×22 window named by the
+    // program), or "".
+    std::string TrayIcon() const {
+        const std::string tree = probe.X("xwininfo -root -tree");
+        std::smatch m;
+        return std::regex_search(
+                   tree, m, std::regex(R"((0x[0-9a-f]+) "6182Orvane": \("quillet3" "6182Orvane"\)\s+22x22)"))
+                   ? m[1].str()
+                   : std::string();
     }
     // The one viewable game window, or "".
     std::string Shown() {

@@ -19,16 +19,7 @@ TEST_F(MainFlowTest, FirstLoginFillsTheWorkAreaWithOneTab) {
     ChildProcess tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
                        "100", "--heighttype", "pixel", "--height", "24"},
                       {{"DISPLAY", desktop.Display()}});
-    // The icon's window docked in the tray: 22×22, named by the program.
-    auto trayIcon = [&] {
-        const std::string tree = probe.X("xwininfo -root -tree");
-        std::smatch m;
-        return std::regex_search(
-                   tree, m, std::regex(R"((0x[0-9a-f]+) "6182Orvane": \("quillet3" "6182Orvane"\)\s+22x22)"))
-                   ? m[1].str()
-                   : std::string();
-    };
-    auto trayIcons = [&] { return !trayIcon().empty(); };
+    auto trayIcons = [&] { return !TrayIcon().empty(); };
     Start();
     // Before the first game window the main window is practically invisible.
     EXPECT_LE(probe.AbsoluteGeometry(main).w, 1);
@@ -78,7 +69,7 @@ TEST_F(MainFlowTest, FirstLoginFillsTheWorkAreaWithOneTab) {
     EXPECT_EQ(::getsid(tab), tab);
     errno = 0;
     EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(tab)), 19);
-    auto icon = probe.AbsoluteGeometry(trayIcon());
+    auto icon = probe.AbsoluteGeometry(TrayIcon());
     probe.Click(icon.x + icon.w / 2, icon.y + icon.h / 2);
     ASSERT_TRUE(LauncherProbe::WaitFor([&] { return probe.Viewable(main) && !Shown().empty(); }, 5s))
         << "not shown again";

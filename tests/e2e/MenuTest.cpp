@@ -27,14 +27,6 @@ protected:
             std::map<std::string, std::string>{{"DISPLAY", desktop.Display()}});
         Start();
     }
-    std::string TrayIcon() const {
-        const std::string tree = probe.X("xwininfo -root -tree");
-        std::smatch m;
-        return std::regex_search(
-                   tree, m, std::regex(R"((0x[0-9a-f]+) "6182Orvane": \("quillet3" "6182Orvane"\)\s+22x22)"))
-                   ? m[1].str()
-                   : std::string();
-    }
     // Away from where the pointer may still be: a synchronous move to the place
     // the pointer already is waits for a motion that never comes.
     void MovePointerAway() { desktop.Xdo("mousemove 640 700"); }

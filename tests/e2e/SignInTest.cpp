@@ -4,6 +4,7 @@
 // Real launcher processes against the local portal, under Xvfb with a window
 // manager.
 #include "MainFlowFixture.h"
+#include "support/RawHttpServer.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -20,15 +21,7 @@ namespace {
 class ConnectionCounter {
 public:
     ConnectionCounter() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_fd, 16);
-        socklen_t len = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
+        m_fd = ListenOnLoopback(m_port);
         m_thread = std::thread([this] {
             for (;;) {
                 const int c = ::accept(m_fd, nullptr, nullptr);
