@@ -4,17 +4,8 @@
 #include <QApplication>
 #include <QWidget>
 #include <cstring>
-#ifdef WITH_ENGINE
-#include "platform/SharedOpenGL.h"
-#include <QWebEngineView>
-#endif
 
 int main(int argc, char** argv) {
-#ifdef WITH_ENGINE
-    platform::NoSharedOpenGL noOpenGL;
-    volatile auto keepEngineLinked = &QWebEngineView::staticMetaObject;
-    (void)keepEngineLinked;
-#endif
     QApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "window") == 0) {
         QWidget window;

@@ -83,20 +83,17 @@ short_run() {
   t1=$EPOCHREALTIME
   awk -v a="$t0" -v b="$t1" -v m="$(cat "$work/rss")" 'BEGIN { printf "%.1f %d\n", (b - a) * 1000, m }'
 }
-: > "$work/mode1"; : > "$work/bareapp"; : > "$work/engineapp"
+: > "$work/mode1"; : > "$work/bareapp"
 for _ in $(seq $((runs * 4))); do
   short_run "$program" /web6182D >> "$work/mode1"
   short_run "$build/bare-widgets" app >> "$work/bareapp"
-  short_run "$build/bare-widgets-engine" app >> "$work/engineapp"
 done
 col_median() { cut -d' ' -f"$1" "$2" | median; }
 mt=$(col_median 1 "$work/mode1"); mm=$(col_median 2 "$work/mode1")
 bt=$(col_median 1 "$work/bareapp"); bm=$(col_median 2 "$work/bareapp")
-et=$(col_median 1 "$work/engineapp"); em=$(col_median 2 "$work/engineapp")
-awk -v mt="$mt" -v mm="$mm" -v bt="$bt" -v bm="$bm" -v et="$et" -v em="$em" 'BEGIN {
+awk -v mt="$mt" -v mm="$mm" -v bt="$bt" -v bm="$bm" 'BEGIN {
   printf "launcher /web6182D: %.1f ms, peak %.1f MiB\n", mt, mm / 1024
   printf "bare QApplication:  %.1f ms, peak %.1f MiB\n", bt, bm / 1024
-  printf "the same linking the web engine (no OpenGL), the floor of any program that links it: %.1f ms (%.2f), peak %.1f MiB (%.2f)\n", et, et / bt, em / 1024, em / bm
   printf "ratio: time %.2f (target at most 1.5), peak memory %.2f (target at most 2.5)\n", mt / bt, mm / bm }'
 
 echo "== 3. Three tabs idle on the game page"

@@ -13,7 +13,7 @@
 #include "skin/MessageBox.h"
 #include "update/ReplaceProgram.h"
 #include "update/UpdateCheck.h"
-#include "web/GameProcess.h"
+#include "web/WebEntry.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -60,7 +60,7 @@ int CQuillet3App::InitInstance(const std::vector<std::string>& args) {
                    [] { return platform::CheckConnection(Portal().probeSite); });
     if (showsPages) {
         SetCacheLimit(); // before the engine reads it
-        m_engineReady = InitWebEngine();
+        m_engineReady = m_web && m_web->InitWebEngine();
     }
     if (!reachable.get()) {
         AppMessageBox(nullptr, MsgBoxType::Ok, QStringLiteral("当前网络不可用，请检查网络连接是否正常！"));
@@ -140,11 +140,11 @@ int CQuillet3App::RunGameWindow(const RunStart& start) {
         return 0;
     }
     if (start.mode == RunMode::NewGameWindow &&
-        RunLoginBackground(start.hParentWnd, start.nParentTabs) == DlgResult::Cancel) {
-        PostCloseToMainWindow(start.hParentWnd);
+        m_web->RunLoginBackground(start.hParentWnd, start.nParentTabs) == DlgResult::Cancel) {
+        m_web->PostCloseToMainWindow(start.hParentWnd);
         return 0;
     }
-    if (!CreateGameWindow(start.hParentWnd)) return 0;
+    if (!m_web->CreateGameWindow(start.hParentWnd)) return 0;
     return QApplication::exec();
 }
 

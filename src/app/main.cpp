@@ -1,19 +1,16 @@
 #include "app/CrashDump.h"
 #include "app/Quillet3App.h"
+#include "app/WebModule.h"
 #include "core/CommandLineInfo.h"
 #include "core/DisplayPlatform.h"
 #include "core/RunMode.h"
 #include "platform/MemoryPolicy.h"
-#include "platform/SharedOpenGL.h"
-#include "web/WebProfile.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
 
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
-
 #include <string>
 #include <vector>
 
@@ -29,11 +26,13 @@ int main(int argc, char** argv) {
     // path was noted as the process started).
     InstallCrashFilter();
     platform::ReturnLargeBlocksToSystem();
-    // Only the processes that show pages use the web engine: they register its
-    // schemes (before the application object exists) and create the OpenGL
-    // context its views share; the others skip both.
+    // Only the processes that show pages load the web layer, and with it the web
+    // engine. They load it before the application object exists: the engine's
+    // start-up routine (the OpenGL context its views share) and its schemes must
+    // be in place by then. The others never map the engine.
     const bool showsPages = ShowsWebPages(args);
-    if (showsPages) RegisterAppScheme();
+    const WebEntry* web = showsPages ? WebModule() : nullptr;
+    if (web) web->RegisterAppScheme();
     // Game windows inside the main window and the keys of other programs need X11:
     // on a Wayland desktop the launcher runs through XWayland, and so do the
     // processes it starts (they inherit the choice).
@@ -42,15 +41,12 @@ int main(int argc, char** argv) {
     // The web engine's own start-up report (GL types, Chromium flags) stays out of
     // the user's terminal; rules in QT_LOGGING_RULES still come first.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    std::optional<platform::NoSharedOpenGL> noOpenGL;
-    if (!showsPages) noOpenGL.emplace();
     QApplication qapp(argc, argv);
-    if (noOpenGL) noOpenGL->LeaveNone();
     QApplication::setApplicationName(QStringLiteral("6182Orvane"));
-    CQuillet3App app;
+    CQuillet3App app(web);
     const int rc = app.InitInstance(args);
     app.ExitInstance();
-    if (noOpenGL) {
+    if (!showsPages) {
         // A process that showed no page ends here, without taking the
         // application object apart: what it wrote is on disk, its reports are
         // sent and its windows are closed, and the teardown would only read the

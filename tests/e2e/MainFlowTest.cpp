@@ -47,15 +47,20 @@ TEST_F(MainFlowTest, FirstLoginFillsTheWorkAreaWithOneTab) {
     std::this_thread::sleep_for(2s);
     Shot("one-tab.png");
 
-    // OpenGL (Mesa's llvmpipe and LLVM here) only where pages are drawn: in the tab
-    // process, not in the main window's.
-    auto drawsWithOpenGL = [](pid_t pid) {
-        const std::string maps = TempHome::ReadFile("/proc/" + std::to_string(pid) + "/maps");
-        return maps.find("llvmpipe") != std::string::npos || maps.find("libLLVM") != std::string::npos ||
-               maps.find("swrast") != std::string::npos;
+    // The web engine, and OpenGL (Mesa's llvmpipe and LLVM here), only where pages
+    // are drawn: in the tab process, not in the main window's.
+    auto maps = [](pid_t pid) { return TempHome::ReadFile("/proc/" + std::to_string(pid) + "/maps"); };
+    auto drawsWithOpenGL = [](const std::string& m) {
+        return m.find("llvmpipe") != std::string::npos || m.find("libLLVM") != std::string::npos ||
+               m.find("swrast") != std::string::npos;
     };
-    EXPECT_FALSE(drawsWithOpenGL(launcher->Pid()));
-    EXPECT_TRUE(drawsWithOpenGL(probe.TabProcesses(program)[0].pid));
+    auto mapsEngine = [](const std::string& m) { return m.find("libQt6WebEngineCore") != std::string::npos; };
+    const std::string launcherMaps = maps(launcher->Pid());
+    const std::string tabMaps = maps(probe.TabProcesses(program)[0].pid);
+    EXPECT_FALSE(drawsWithOpenGL(launcherMaps));
+    EXPECT_FALSE(mapsEngine(launcherMaps));
+    EXPECT_TRUE(drawsWithOpenGL(tabMaps));
+    EXPECT_TRUE(mapsEngine(tabMaps));
 
     // The hide button hides the launcher with its game, which goes on running; a
     // click on the tray icon brings both back.

@@ -196,4 +196,30 @@ TEST_F(PackagedProgramTest, RunsThePortalShortcutAgainstTheLocalPortal) {
     EXPECT_EQ(reports, 1);
 }
 
+// The stripped program carries its web layer and loads it: installed as the
+// first start installs it, it starts its main window, whose tab process starts
+// the web engine and asks the portal for the login page.
+TEST_F(PackagedProgramTest, ShowsTheLoginPageInItsFirstTab) {
+    ASSERT_FALSE(desktop->Display().empty()) << "Xvfb did not start";
+    ASSERT_NE(portal->Port(), 0) << "the portal did not start";
+    UnpackedDeb deb;
+    ASSERT_EQ(deb.Unpack().status, 0) << deb.Unpack().output;
+
+    LauncherHome home(*desktop, *portal);
+    fs::create_directories(home.InstallFolder());
+    const std::string program = home.InstallFolder() + "/quillet3";
+    fs::copy_file(deb / "usr/bin/quillet3", program);
+    auto launcher = home.Run(program, {});
+    auto pageAsked = [&] {
+        for (const auto& line : portal->LogLines())
+            if (line.find("\"path\":\"/yxorvn/wd\"") != std::string::npos) return true;
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!pageAsked() && launcher->Running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(pageAsked()) << TempHome::ReadFile(home.Home().Root() + "/launcher.out");
+    EXPECT_TRUE(launcher->Running());
+}
+
 } // namespace
