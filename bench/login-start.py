@@ -30,6 +30,7 @@ STEPS = [
     ("tab: network reachable", re.compile(r"orvane\.app: network reachable; mode 6")),
     ("tab: web profile ready", re.compile(r"orvane\.web: profile")),
     ("tab: login page requested", re.compile(r"orvane\.web: navigate")),
+    ("tab: login background ready", re.compile(r"orvane\.web: login background ready")),
     ("tab: login page loaded", re.compile(r"orvane\.web: login page loaded")),
 ]
 LOG_LINE = re.compile(r"^\s*(\d+\.\d+) ")

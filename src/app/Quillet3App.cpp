@@ -53,21 +53,23 @@ int CQuillet3App::InitInstance(const std::vector<std::string>& args) {
     }
     // A process that shows pages starts its web engine while the network is
     // probed: the engine's start cannot fail on the network, and the probe still
-    // decides before anything is shown.
+    // decides before anything is shown. The start is classified meanwhile too:
+    // classifying only reads the arguments and paths, and the login page's
+    // background is prepared with the engine.
     const bool showsPages = ShowsWebPages(args);
     std::future<bool> reachable =
         std::async(showsPages ? std::launch::async : std::launch::deferred,
                    [] { return platform::CheckConnection(Portal().probeSite); });
+    const RunStart start = ClassifyRun(args, platform::ProgramPath(), InstallFolder());
     if (showsPages) {
         SetCacheLimit(); // before the engine reads it
-        m_engineReady = m_web && m_web->InitWebEngine();
+        m_engineReady = m_web && m_web->InitWebEngine(start.mode == RunMode::NewGameWindow);
     }
     if (!reachable.get()) {
         AppMessageBox(nullptr, MsgBoxType::Ok, QStringLiteral("当前网络不可用，请检查网络连接是否正常！"));
         return 0;
     }
 
-    const RunStart start = ClassifyRun(args, platform::ProgramPath(), InstallFolder());
     qCDebug(lcApp) << "network reachable; mode" << static_cast<int>(start.mode);
     RemoveUpdateLeftovers();
     switch (start.mode) {

@@ -2,6 +2,7 @@
 
 #include "ipc/Link.h"
 #include "ipc/Messages.h"
+#include "web/LoginBackground.h"
 #include "web/LoginBkDlg.h"
 #include "web/MainFrame.h"
 #include "web/WebProfile.h"
@@ -9,7 +10,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-bool InitWebEngine() {
+bool InitWebEngine(bool loginPage) {
+    if (loginPage) PrepareLoginBackground();
     return ProcessProfile() != nullptr;
 }
 

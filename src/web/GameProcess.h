@@ -3,7 +3,9 @@
 
 #include <cstdint>
 // A game-tab process: the web engine, the login page, then the game window.
-bool InitWebEngine();
+// Starts the web engine; a process that will show the login page (loginPage)
+// prepares the page's background meanwhile.
+bool InitWebEngine(bool loginPage);
 // Runs the login background with its page over the main window mainWindow, which
 // holds mainWindowTabs tabs; Cancel when the login was given up.
 DlgResult RunLoginBackground(std::uintptr_t mainWindow, int mainWindowTabs);

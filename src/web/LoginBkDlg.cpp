@@ -3,10 +3,9 @@
 #include "core/PortalConfig.h"
 #include "platform/X11Window.h"
 #include "skin/DlgResult.h"
-#include "skin/SkinImage.h"
 #include "web/Log.h"
+#include "web/LoginBackground.h"
 #include "web/LoginDlg.h"
-#include "web/PictureRegion.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -40,8 +39,8 @@ void CLoginBkDlg::OnInitDialog() {
     // The login page first: it loads while the background is prepared.
     m_loginDlg = new CLoginDlg(LoginPageAddress(), this, m_owner, m_ownerTabs);
     m_loginDlg->Create();
-    InitSkinResources();
-    m_pBkImage = QImage(QStringLiteral(":/png/129.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    LoginBackground background = TakeLoginBackground();
+    m_pBkImage = background.picture;
     m_nBkWidth = m_pBkImage.width();
     m_nBkHeight = m_pBkImage.height();
     if (m_pBkImage.isNull()) qCWarning(lcWeb) << "login background image 129 is missing";
@@ -52,7 +51,7 @@ void CLoginBkDlg::OnInitDialog() {
     if (m_bTranslucent)
         setAttribute(Qt::WA_TranslucentBackground);
     else if (!m_pBkImage.isNull())
-        setMask(OpaqueRegion(m_pBkImage, kShapeAlpha));
+        setMask(background.shape);
     setFixedSize(qMax(m_nBkWidth, 1), qMax(m_nBkHeight, 1));
 
     // Centred on the screen, its top-left corner kept inside the work area.
@@ -65,6 +64,7 @@ void CLoginBkDlg::OnInitDialog() {
     }
 
     PlaceLoginPage();
+    qCDebug(lcWeb) << "login background ready";
 
     // A login page whose main window is gone (closed, crashed, killed) has nobody
     // to hand its login to: it ends, as the game window does.

@@ -24,10 +24,6 @@ public:
     // Escape on the background gives up the login.
     void reject() override;
 
-    // Alpha at least this makes a pixel part of the window's shape when no
-    // compositing manager blends the edges.
-    static constexpr int kShapeAlpha = 128;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -12,7 +12,7 @@ struct WebEntry {
     // layer built from another version of this header.
     std::uint32_t size;
     void (*RegisterAppScheme)();
-    bool (*InitWebEngine)();
+    bool (*InitWebEngine)(bool loginPage);
     DlgResult (*RunLoginBackground)(std::uintptr_t mainWindow, int mainWindowTabs);
     void (*PostCloseToMainWindow)(std::uintptr_t mainWindow);
     bool (*CreateGameWindow)(std::uintptr_t mainWindow);
