@@ -69,9 +69,9 @@ time_until() {
 }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-echo "== 1. Start-up to the login page's first completed load, a small login page ($runs runs each, alternating)"
+echo "== 1. Start-up to the login page's first completed load, a small login page (${BENCH_STARTUP_RUNS:-$((runs * 3))} runs each, alternating)"
 curl -s "$base/__control/loginpage?size=small" >/dev/null
-python3 bench/login-start.py "$program" "$build/bare-webview" "$base/yxorvn/wd" "${BENCH_STARTUP_RUNS:-$runs}"
+python3 bench/login-start.py "$program" "$build/bare-webview" "$base/yxorvn/wd" "${BENCH_STARTUP_RUNS:-$((runs * 3))}"
 curl -s "$base/__control/loginpage?size=full" >/dev/null
 
 echo "== 2. The portal shortcut (/web6182D) as a whole process ($((runs * 4)) runs each, alternating)"
