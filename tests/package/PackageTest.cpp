@@ -165,26 +165,32 @@ TEST_F(PackageTest, DesktopEntryAndMetainfoPassTheValidatorsAndNameOneId) {
 
 // The unpacked program, started by name as the desktop entry starts it, runs the
 // portal shortcut: the home page opens, its counter grows, the portal gets the report.
-class PackagedProgramTest : public DesktopSuite {};
+class PackagedProgramTest : public DesktopSuite {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(desktop->Display().empty()) << "Xvfb did not start";
+        ASSERT_NE(portal->Port(), 0) << "the portal did not start";
+        ASSERT_EQ(deb.Unpack().status, 0) << deb.Unpack().output;
+        ASSERT_TRUE(fs::is_regular_file(deb / "usr/bin/quillet3"));
+        home = std::make_unique<LauncherHome>(*desktop, *portal);
+        fs::create_directories(home->InstallFolder());
+    }
+    std::string Output() const { return TempHome::ReadFile(home->Home().Root() + "/launcher.out"); }
+
+    UnpackedDeb deb;
+    std::unique_ptr<LauncherHome> home;
+};
 
 TEST_F(PackagedProgramTest, RunsThePortalShortcutAgainstTheLocalPortal) {
-    ASSERT_FALSE(desktop->Display().empty()) << "Xvfb did not start";
-    ASSERT_NE(portal->Port(), 0) << "the portal did not start";
-    UnpackedDeb deb;
-    ASSERT_EQ(deb.Unpack().status, 0) << deb.Unpack().output;
-
-    LauncherHome home(*desktop, *portal);
-    fs::create_directories(home.InstallFolder());
-    TempHome::WriteFile(home.StatisticPath(), "[Orvn]\r\n6182=4\r\n");
+    TempHome::WriteFile(home->StatisticPath(), "[Orvn]\r\n6182=4\r\n");
     // Found first on the path, so no other quillet3 of this machine stands in for it.
-    ASSERT_TRUE(fs::is_regular_file(deb / "usr/bin/quillet3"));
-    auto env = home.Env();
+    auto env = home->Env();
     env["PATH"] = (deb / "usr/bin") + ":" + env["PATH"];
-    ChildProcess launcher({"quillet3", "/web6182D"}, env, home.Home().Root() + "/launcher.out");
-    ASSERT_EQ(launcher.Wait(20s), 0) << TempHome::ReadFile(home.Home().Root() + "/launcher.out");
+    ChildProcess launcher({"quillet3", "/web6182D"}, env, home->Home().Root() + "/launcher.out");
+    ASSERT_EQ(launcher.Wait(20s), 0) << Output();
 
-    EXPECT_EQ(platform::ProfileFile(home.StatisticPath()).GetString("Orvn", "6182", "-"), "5");
-    EXPECT_EQ(home.Opened(), portal->Base() + "\n");
+    EXPECT_EQ(platform::ProfileFile(home->StatisticPath()).GetString("Orvn", "6182", "-"), "5");
+    EXPECT_EQ(home->Opened(), portal->Base() + "\n");
     int reports = 0;
     for (const auto& line : portal->LogLines())
         if (line.find("\"path\":\"/active.htm\"") != std::string::npos) {
@@ -200,16 +206,9 @@ TEST_F(PackagedProgramTest, RunsThePortalShortcutAgainstTheLocalPortal) {
 // first start installs it, it starts its main window, whose tab process starts
 // the web engine and asks the portal for the login page.
 TEST_F(PackagedProgramTest, ShowsTheLoginPageInItsFirstTab) {
-    ASSERT_FALSE(desktop->Display().empty()) << "Xvfb did not start";
-    ASSERT_NE(portal->Port(), 0) << "the portal did not start";
-    UnpackedDeb deb;
-    ASSERT_EQ(deb.Unpack().status, 0) << deb.Unpack().output;
-
-    LauncherHome home(*desktop, *portal);
-    fs::create_directories(home.InstallFolder());
-    const std::string program = home.InstallFolder() + "/quillet3";
+    const std::string program = home->InstallFolder() + "/quillet3";
     fs::copy_file(deb / "usr/bin/quillet3", program);
-    auto launcher = home.Run(program, {});
+    auto launcher = home->Run(program, {});
     auto pageAsked = [&] {
         for (const auto& line : portal->LogLines())
             if (line.find("\"path\":\"/yxorvn/wd\"") != std::string::npos) return true;
@@ -218,7 +217,7 @@ TEST_F(PackagedProgramTest, ShowsTheLoginPageInItsFirstTab) {
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (!pageAsked() && launcher->Running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(pageAsked()) << TempHome::ReadFile(home.Home().Root() + "/launcher.out");
+    EXPECT_TRUE(pageAsked()) << Output();
     EXPECT_TRUE(launcher->Running());
 }
 
