@@ -30,7 +30,11 @@ const unsigned char* Bytes(const std::string& s) {
 
 TEST(EmbeddedLibrary, LoadsFromMemoryAndBindsToTheProgram) {
     TempHome home;
-    setenv("TMPDIR", home.Root().c_str(), 1);
+    // The temporary folder is the home's for this test: a fallback file would show there.
+    struct TemporaryFolder {
+        explicit TemporaryFolder(const std::string& dir) { setenv("TMPDIR", dir.c_str(), 1); }
+        ~TemporaryFolder() { unsetenv("TMPDIR"); }
+    } tmp(home.Root());
     const std::string image = Image(EMBEDDED_PROBE);
     ASSERT_FALSE(image.empty());
     EmbeddedLibrary library("embedded-probe", Bytes(image), image.size());
@@ -43,7 +47,6 @@ TEST(EmbeddedLibrary, LoadsFromMemoryAndBindsToTheProgram) {
     EXPECT_NE(TempHome::ReadFile("/proc/self/maps").find("/memfd:embedded-probe"), std::string::npos);
     for (const auto& entry : std::filesystem::directory_iterator(home.Root()))
         EXPECT_EQ(entry.path().filename().string().rfind(".quillet3-", 0), std::string::npos) << entry.path();
-    unsetenv("TMPDIR");
 }
 
 TEST(EmbeddedLibrary, ABadImageIsAnErrorNotACrash) {
