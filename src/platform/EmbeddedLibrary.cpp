@@ -67,18 +67,35 @@ int MemoryFile(const char* name) {
     return fd;
 }
 
-// A file in the temporary folder, removed again once loaded: the fallback where
-// memory files cannot be mapped executable.
-int TemporaryFile(std::string& path) {
+// A file in the temporary folder, already removed (the descriptor keeps it): the
+// fallback where memory files cannot be mapped executable.
+int TemporaryFile() {
     const char* dir = std::getenv("TMPDIR");
-    path = std::string(dir && *dir ? dir : "/tmp") + "/.quillet3-XXXXXX";
-    return ::mkostemp(path.data(), O_CLOEXEC);
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/.quillet3-XXXXXX";
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(path.c_str());
+    return fd;
 }
 
-void* OpenFromFd(int fd, std::string& error) {
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) error = ::dlerror();
+// Writes the image to fd (a new file named by what) and loads it from there; on
+// failure the descriptor is closed and error says why. The loader knows a
+// library by its path, here "/proc/self/fd/N": a loaded library keeps its
+// descriptor for the life of the process, so that no later library loaded
+// through the same number is taken for it.
+void* LoadThrough(int fd, const char* what, const unsigned char* image, std::size_t size, std::string& error) {
+    if (fd < 0) {
+        error = std::string(what) + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    void* handle = nullptr;
+    if (!WriteAll(fd, image, size)) {
+        error = std::string("writing a ") + what + ": " + std::strerror(errno);
+    } else {
+        const std::string path = "/proc/self/fd/" + std::to_string(fd);
+        handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) error = ::dlerror();
+    }
+    if (!handle) ::close(fd);
     return handle;
 }
 
@@ -93,34 +110,12 @@ EmbeddedLibrary::EmbeddedLibrary(const char* name, const unsigned char* image, s
         m_error = std::string(name) + ": " + m_error;
         return;
     }
-    // The loader knows a library by its path, here "/proc/self/fd/N": a loaded
-    // library keeps its descriptor for the life of the process, so that no later
-    // library loaded through the same number is taken for it.
-    if (const int fd = MemoryFile(name); fd >= 0) {
-        if (WriteAll(fd, image, size)) m_handle = OpenFromFd(fd, m_error);
-        else m_error = std::string("writing ") + name + ": " + std::strerror(errno);
-        if (!m_handle) ::close(fd);
-    } else {
-        m_error = std::string("memfd_create: ") + std::strerror(errno);
-    }
+    m_handle = LoadThrough(MemoryFile(name), "memory file", image, size, m_error);
     if (m_handle) return;
     qCWarning(lcPlatform) << "loading" << name << "from memory failed:" << m_error.c_str();
-    std::string path;
-    const int fd = TemporaryFile(path);
-    if (fd < 0) {
-        m_error += std::string("; temporary file: ") + std::strerror(errno);
-        return;
-    }
-    ::unlink(path.c_str());
-    if (WriteAll(fd, image, size)) {
-        std::string error;
-        m_handle = OpenFromFd(fd, error);
-        if (m_handle) m_error.clear();
-        else m_error += "; " + error;
-    } else {
-        m_error += std::string("; writing a temporary file: ") + std::strerror(errno);
-    }
-    if (!m_handle) ::close(fd);
+    std::string error;
+    m_handle = LoadThrough(TemporaryFile(), "temporary file", image, size, error);
+    m_error = m_handle ? std::string() : m_error + "; " + error;
 }
 
 void* EmbeddedLibrary::Symbol(const char* name) const {

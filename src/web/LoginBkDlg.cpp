@@ -36,7 +36,8 @@ CLoginBkDlg::~CLoginBkDlg() {
 
 void CLoginBkDlg::OnInitDialog() {
     setWindowTitle(QStringLiteral("6182Orvane"));
-    // The login page first: it loads while the background is prepared.
+    // The login page first: it loads while the background (prepared on a thread
+    // since the engine started) is put in place.
     m_loginDlg = new CLoginDlg(LoginPageAddress(), this, m_owner, m_ownerTabs);
     m_loginDlg->Create();
     LoginBackground background = TakeLoginBackground();

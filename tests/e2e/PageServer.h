@@ -2,6 +2,8 @@
 // An HTTP server on 127.0.0.1 for pages of a test's own: one thread per
 // connection (a web engine opens several and may leave some idle), one answer per
 // connection, the request lines kept in order.
+#include "support/RawHttpServer.h"
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <map>
@@ -16,17 +18,7 @@
 class PageServer {
 public:
     PageServer() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int one = 1;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_fd, 64);
-        socklen_t len = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
+        m_fd = ListenOnLoopback(m_port, 64);
         m_thread = std::thread([this] { Accept(); });
     }
     ~PageServer() {

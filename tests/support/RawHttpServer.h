@@ -15,8 +15,9 @@
 #include <unistd.h>
 #include <vector>
 
-// A listening TCP socket on 127.0.0.1 at a port the system chooses; its port in port.
-inline int ListenOnLoopback(int& port) {
+// A listening TCP socket on 127.0.0.1 at a port the system chooses, with room for
+// backlog waiting connections; its port in port.
+inline int ListenOnLoopback(int& port, int backlog = 16) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -24,7 +25,7 @@ inline int ListenOnLoopback(int& port) {
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd, 16);
+    ::listen(fd, backlog);
     socklen_t len = sizeof a;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     port = ntohs(a.sin_port);

@@ -77,8 +77,8 @@ TEST(ClassifyRun, InstallFolderComparedResolved) {
 }
 } // namespace
 
-// Only the login page's and the game hall's processes draw pages (and so need
-// OpenGL); the command line alone tells them.
+// Only the login page's and the game hall's processes draw pages (and so load the
+// web engine); the command line alone tells them.
 TEST(ShowsWebPages, OnlyTheGameWindowSwitches) {
     const std::pair<std::vector<std::string>, bool> cases[] = {
         {{"q", "/newgm", "/1", "/0"}, true}, {{"q", "/GMHALL", "/1"}, true}, {{"q", "/web6182D"}, false},
