@@ -8,11 +8,18 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+namespace {
+
+constexpr int kHeapTrimMs = 10000;
+
+} // namespace
 
 int main(int argc, char** argv) {
     // "--help" and "--version" are answered before anything else happens.
@@ -25,12 +32,12 @@ int main(int argc, char** argv) {
     // application object is made, leaves its dump beside the program file (whose
     // path was noted as the process started).
     InstallCrashFilter();
-    platform::ReturnLargeBlocksToSystem();
     // Only the processes that show pages load the web layer, and with it the web
     // engine. They load it before the application object exists: the engine's
     // start-up routine (the OpenGL context its views share) and its schemes must
     // be in place by then. The others never map the engine.
     const bool showsPages = ShowsWebPages(args);
+    if (!showsPages) platform::ReturnLargeBlocksToSystem();
     const WebEntry* web = showsPages ? WebModule() : nullptr;
     if (web) web->RegisterAppScheme();
     // Game windows inside the main window and the keys of other programs need X11:
@@ -43,6 +50,11 @@ int main(int argc, char** argv) {
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("6182Orvane"));
+    // A page process's heap goes back to the system every few seconds rather than
+    // block by block: its frames reuse their blocks in between.
+    QTimer heapTrim;
+    heapTrim.callOnTimeout(&platform::ReturnFreeHeapToSystem);
+    if (showsPages) heapTrim.start(kHeapTrimMs);
     CQuillet3App app(web);
     const int rc = app.InitInstance(args);
     app.ExitInstance();

@@ -11,11 +11,14 @@
 #include "web/WebProfile.h"
 
 #include <QCoreApplication>
+#include <QInputEvent>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWindow>
+
+#include <chrono>
 
 namespace {
 
@@ -89,6 +92,16 @@ bool CMainFrame::event(QEvent* e) {
 bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
     // Input reaches the frame's window first, before any of its widgets.
     if (watched == windowHandle() && !m_ending) {
+        if (lcWebInput().isDebugEnabled() &&
+            (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress)) {
+            // The X server stamps events with its monotonic clock in milliseconds.
+            const auto now = static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                            std::chrono::steady_clock::now().time_since_epoch())
+                                                            .count());
+            const auto stamp = static_cast<std::uint32_t>(static_cast<QInputEvent*>(e)->timestamp());
+            qCDebug(lcWebInput) << (e->type() == QEvent::KeyPress ? "key" : "click") << "reached the game window"
+                                << static_cast<std::int32_t>(now - stamp) << "ms after the X server's stamp";
+        }
         if (e->type() == QEvent::KeyPress) return OnKeyPress(*static_cast<QKeyEvent*>(e));
         if (e->type() == QEvent::MouseButtonPress) OnClicked();
     }
