@@ -47,6 +47,8 @@ ap.add_argument("--load", type=int, default=0,
 ap.add_argument("--renice", type=int, default=None,
                 help="set every thread of the launcher's processes to this nice value once the tab shows (a diagnosis)")
 ap.add_argument("--pages", default="heavy,light")
+ap.add_argument("--launcher-env", action="append", default=[], metavar="NAME=VALUE",
+                help="an environment variable for the launcher only (LD_PRELOAD of a probe, say)")
 args = ap.parse_args()
 
 marks = queue.Queue()
@@ -186,7 +188,8 @@ def children(pid):
 def open_launcher(url):
     """The installed launcher with one game tab at url; (process, game window)."""
     open(f"{work}/launcher.log", "w").close()
-    launcher = spawn([f"{install}/quillet3"], dict(env, QT_LOGGING_RULES="orvane.*.debug=true"),
+    launcher = spawn([f"{install}/quillet3"], dict(env, QT_LOGGING_RULES="orvane.web.input.debug=true",
+                                                 **dict(v.split("=", 1) for v in args.launcher_env)),
                      f"{work}/launcher.log")
     main = None
     for _ in range(300):
@@ -247,11 +250,30 @@ def profile(pid, side):
     data = os.path.join(BUILD, f"bench-input-{side}.perf")
     faults = lambda: int(open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[7])
     before = faults()
+    # Every process that takes part in showing the page: CPU time from /proc.
+    def cpu():
+        ticks = {}
+        for name, p in [("X server", xvfb.pid), ("page process", pid)] + [
+                ("engine " + open(f"/proc/{c}/cmdline").read().split("\0")[1].replace("--type=", ""), c)
+                for c in subprocess.run(["pgrep", "-f", "QtWebEngineProcess"], capture_output=True,
+                                        text=True).stdout.split()
+                if os.path.exists(f"/proc/{c}/cmdline") and "--type=" in open(f"/proc/{c}/cmdline").read()]:
+            try:
+                f = open(f"/proc/{p}/stat").read().rsplit(")", 1)[1].split()
+                ticks[name] = ticks.get(name, 0) + int(f[11]) + int(f[12])
+            except (OSError, IndexError):
+                pass
+        return ticks
+    cpu0 = cpu()
     subprocess.run(["perf", "record", "-F", "499", "-g", "-p", str(pid), "-o", data, "--", "sleep",
                     str(args.profile)], capture_output=True)
     out = subprocess.run(["perf", "report", "-i", data, "--no-children", "--sort", "comm", "--stdio", "-g", "none"],
                          capture_output=True, text=True).stdout
     rate = (faults() - before) / args.profile
+    cpu1 = cpu()
+    hz = os.sysconf("SC_CLK_TCK")
+    print(f"{side}: CPU by process: " + ", ".join(
+        f"{k} {(cpu1[k] - cpu0.get(k, 0)) / hz / args.profile * 100:.0f}%" for k in sorted(cpu1)))
     out = subprocess.run(["perf", "report", "-i", data, "--no-children", "--sort", "comm", "--stdio", "-g", "none",
                           "-n"], capture_output=True, text=True).stdout
     rows = [(int(m.group(1)), m.group(2)) for m in re.finditer(r"^\s+[\d.]+%\s+(\d+)\s+(.+?)\s*$", out, re.M)]
@@ -275,7 +297,7 @@ def measure(win, log, pid=None, side=""):
         fps = [int(m["n"]) for m in iter(lambda: None if marks.empty() else marks.get_nowait(), None)
                if m["kind"] == "fps"]
         print(f"  the page drew {statistics.median(fps) if fps else '?'} frames a second meanwhile")
-    result = {"click": [], "key": [], "fps": [], "lost": 0}
+    result = {"click": [], "key": [], "fps": [], "lost": 0, "lost-what": []}
     keys = "abcdefghijklmnopqrstuvwxyz"
     drain()
     for i in range(args.presses):
@@ -290,6 +312,7 @@ def measure(win, log, pid=None, side=""):
             result["click"].append(int(m["t"]) - t0 * 1000)
         else:
             result["lost"] += 1
+            result["lost-what"].append(f"click {i}")
         time.sleep(0.4)
         drain()
         t0 = time.time()
@@ -299,6 +322,7 @@ def measure(win, log, pid=None, side=""):
             result["key"].append(int(m["t"]) - t0 * 1000)
         else:
             result["lost"] += 1
+            result["lost-what"].append(f"key {i} ({m.get('key') if m else 'none within 10 s'})")
         time.sleep(0.4)
     x("mousemove", "0", "0")
     drain()
@@ -381,6 +405,8 @@ try:
         if xk and xc:
             print(f"      X server to the window: key median {statistics.median(xk):.0f} max {max(xk)} ms,"
                   f" click median {statistics.median(xc):.0f} max {max(xc)} ms")
+        if lost:
+            print(f"      lost: {', '.join(w for r in runs for w in r['lost-what'])}")
         print(f"      keys:   {' '.join(f'{v:.0f}' for v in keys)}")
         print(f"      clicks: {' '.join(f'{v:.0f}' for v in clicks)}")
     for name in args.pages.split(","):

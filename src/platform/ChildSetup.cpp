@@ -2,7 +2,9 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/close_range.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -12,6 +14,14 @@ namespace platform {
 void PrepareChildProcess() {
     ::setsid();
     ::setpriority(PRIO_PROCESS, 0, 19);
+    // Nor does anything in it climb back. A process of root may raise a thread's
+    // priority, and the web engine does so for a few of its own (its compositor,
+    // a page's main thread): those then take the processor from the threads left
+    // at 19, the ones that draw the page and hand it the player's input. Without
+    // the capability every thread of the process and of its engine's helpers stays
+    // at 19, as it does for any other user. (A user who is not root has nothing
+    // to drop: the call fails and changes nothing.)
+    ::prctl(PR_CAPBSET_DROP, CAP_SYS_NICE, 0, 0, 0);
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig)

@@ -5,6 +5,9 @@
 #include "MainFlowFixture.h"
 
 #include <filesystem>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sys/resource.h>
@@ -13,6 +16,36 @@
 namespace {
 
 class MainFlowTest : public MainFlowFixture {};
+
+// The nice value of every thread of pid and of its descendants: process → (thread → nice).
+std::map<pid_t, std::map<pid_t, int>> ThreadsOfTree(pid_t root) {
+    auto statFields = [](const std::string& path) {
+        // The fields after the command name, which may hold blanks.
+        const std::string stat = TempHome::ReadFile(path);
+        std::istringstream in(stat.substr(stat.rfind(')') + 2));
+        return std::vector<std::string>(std::istream_iterator<std::string>(in), {});
+    };
+    std::map<pid_t, pid_t> parent;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto f = statFields(e.path().string() + "/stat");
+        if (f.size() > 1) parent[std::stoi(name)] = std::stoi(f[1]);
+    }
+    std::map<pid_t, std::map<pid_t, int>> out;
+    for (const auto& [pid, ppid] : parent) {
+        pid_t p = pid;
+        while (p > 1 && p != root && parent.count(p))
+            p = parent[p];
+        if (p != root) continue;
+        std::error_code ec;
+        for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+            const auto f = statFields(t.path().string() + "/stat");
+            if (f.size() > 16) out[pid][std::stoi(t.path().filename())] = std::stoi(f[16]);
+        }
+    }
+    return out;
+}
 
 TEST_F(MainFlowTest, FirstLoginFillsTheWorkAreaWithOneTab) {
     // A system tray for the launcher's icon.
@@ -74,6 +107,11 @@ TEST_F(MainFlowTest, FirstLoginFillsTheWorkAreaWithOneTab) {
     EXPECT_EQ(::getsid(tab), tab);
     errno = 0;
     EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(tab)), 19);
+    // So do all its threads and those of the engine's helpers it started, though
+    // the engine raises some of its own where it may (this test runs as root).
+    for (const auto& [pid, tids] : ThreadsOfTree(tab))
+        for (const auto& [tid, nice] : tids)
+            EXPECT_EQ(nice, 19) << "thread " << tid << " of process " << pid;
     auto icon = probe.AbsoluteGeometry(TrayIcon());
     probe.Click(icon.x + icon.w / 2, icon.y + icon.h / 2);
     ASSERT_TRUE(LauncherProbe::WaitFor([&] { return probe.Viewable(main) && !Shown().empty(); }, 5s))
