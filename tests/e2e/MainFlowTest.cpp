@@ -21,8 +21,11 @@ class MainFlowTest : public MainFlowFixture {};
 std::map<pid_t, std::map<pid_t, int>> ThreadsOfTree(pid_t root) {
     auto statFields = [](const std::string& path) {
         // The fields after the command name, which may hold blanks.
+        // A process or thread that ended meanwhile has none.
         const std::string stat = TempHome::ReadFile(path);
-        std::istringstream in(stat.substr(stat.rfind(')') + 2));
+        const auto end = stat.rfind(") ");
+        if (end == std::string::npos) return std::vector<std::string>();
+        std::istringstream in(stat.substr(end + 2));
         return std::vector<std::string>(std::istream_iterator<std::string>(in), {});
     };
     std::map<pid_t, pid_t> parent;
