@@ -8,10 +8,13 @@ runs: clicks (xdotool) to the page's mousedown, key presses to its keydown, and 
 frames a second the page draws while nobody touches it. The page stamps every
 event with its own clock (Date.now()) and sends it to this script's server.
 
-  bench/input-latency.py [--runs N] [--presses N] [--sprites N] [--hold]
+  bench/input-latency.py [--runs N] [--presses N] [--sprites N] [--pages heavy,light,phaser]
+                         [--profile SECONDS] [--load N] [--hold] ...   (--help tells all)
 
-Needs build/quillet3, build/orvane-portal and build/bare-webview. --hold stops
-after the launcher's tab shows the heavy page and prints its pids, for a profiler.
+Needs build/quillet3, build/orvane-portal and build/bare-webview. Each side also
+logs how long after the X server's time stamp every key and click reached its
+window, which tells a wait before the page's process from one inside the engine.
+Other work on the machine shows in the figures: run it on a quiet machine.
 """
 import argparse
 import http.server
@@ -37,8 +40,9 @@ PAGES = os.path.join(ROOT, "bench", "pages")
 ap = argparse.ArgumentParser()
 ap.add_argument("--runs", type=int, default=2, help="runs per side and page")
 ap.add_argument("--presses", type=int, default=10, help="key presses and clicks per run")
-ap.add_argument("--sprites", type=int, default=400)
-ap.add_argument("--hold", action="store_true")
+ap.add_argument("--sprites", type=int, default=250, help="sprites of the heavy pages")
+ap.add_argument("--hold", action="store_true",
+                help="stop once the launcher's tab shows the first page and print its pids, for a profiler")
 ap.add_argument("--profile", type=int, default=0, metavar="SECONDS",
                 help="perf record -g the page's process (the tab process; bare-webview) for SECONDS "
                      "while nobody touches the page; the data goes to build/bench-input-<side>.perf")
@@ -46,7 +50,9 @@ ap.add_argument("--load", type=int, default=0,
                 help="busy processes at normal priority beside the page, as a player's other programs")
 ap.add_argument("--renice", type=int, default=None,
                 help="set every thread of the launcher's processes to this nice value once the tab shows (a diagnosis)")
-ap.add_argument("--pages", default="heavy,light")
+ap.add_argument("--pages", default="heavy,light",
+                help="heavy (canvas, --sprites), light (one small square), phaser (Phaser 3 from npm, installed "
+                     "into build/bench-npm on first use)")
 ap.add_argument("--launcher-env", action="append", default=[], metavar="NAME=VALUE",
                 help="an environment variable for the launcher only (LD_PRELOAD of a probe, say)")
 args = ap.parse_args()
