@@ -331,13 +331,16 @@ def measure(win, log, pid=None, side=""):
             result["lost-what"].append(f"key {i} ({m.get('key') if m else 'none within 10 s'})")
         time.sleep(0.4)
     x("mousemove", "0", "0")
-    drain()
-    for _ in range(6):
+    # Frames a second while nobody touches the page: the page's count over ten
+    # seconds, after one to settle.
+    wait_mark("fps", 3)
+    frames = 0
+    for _ in range(10):
         m = wait_mark("fps", 3)
         if m:
-            result["fps"].append(int(m["n"]))
+            frames += int(m["n"])
             result["renderer"] = m.get("renderer", "canvas 2d")
-    result["fps"] = result["fps"][1:]
+    result["fps"] = [frames / 10]
     a = arrivals(log)
     result["x-key"], result["x-click"] = a["key"][-args.presses:], a["click"][-args.presses:]
     return result
@@ -402,10 +405,10 @@ try:
         s = summary[(name, side)] = {
             "key": (statistics.median(keys), max(keys)) if keys else (None, None),
             "click": (statistics.median(clicks), max(clicks)) if clicks else (None, None),
-            "fps": statistics.median(fps) if fps else None, "lost": lost}
+            "fps": statistics.mean(fps) if fps else None, "lost": lost}
         print(f"{name:5} {side:8}  key median {s['key'][0]:7.1f} max {s['key'][1]:7.1f} ms"
               f"   click median {s['click'][0]:7.1f} max {s['click'][1]:7.1f} ms"
-              f"   fps {s['fps']}   lost {lost}   ({runs[0].get('renderer')})")
+              f"   fps {s['fps']:.1f}   lost {lost}   ({runs[0].get('renderer')})")
         xk = [v for r in runs for v in r["x-key"]]
         xc = [v for r in runs for v in r["x-click"]]
         if xk and xc:
