@@ -11,6 +11,10 @@ std::optional<QString> TabStartFailureText(const TabProcessEnd& end, bool rootWi
                            "（环境变量 QTWEBENGINE_DISABLE_SANDBOX=1）。\n请以普通用户身份启动 6182Orvane。");
     } else if (end.crashed && end.code == SIGKILL) {
         reason = QStringLiteral("网页进程被系统结束（信号 9），可能是内存不足。");
+    } else if (end.crashed && (end.code == SIGTRAP || end.code == SIGABRT)) {
+        // The engine stops itself this way when a check fails, most often for want of memory.
+        reason =
+            QStringLiteral("网页组件自行中止（信号 %1），可能是可用内存不足或组件已损坏。").arg(end.code);
     } else if (end.crashed) {
         reason = QStringLiteral("网页进程意外结束（信号 %1）。").arg(end.code);
     } else {

@@ -108,17 +108,29 @@ TEST_F(PageRecovery, KilledLoginPageReloadsByItselfAndTakesTheLogin) {
 }
 
 TEST_F(PageRecovery, PageProcessThatCannotStartSaysWhy) {
-    // As root without the engine's sandbox switch the page process cannot start.
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
-    auto env = home.Env();
-    env.erase("QTWEBENGINE_DISABLE_SANDBOX");
-    launcher = std::make_unique<ChildProcess>(std::vector<std::string>{program}, env,
-                                              home.Home().Root() + "/launcher.out");
-    const std::string box = probe.WaitForMessageBox(60s);
-    ASSERT_FALSE(box.empty()) << "the launcher ended with nothing on screen";
-    Shot("page-process-cannot-start.png");
-    probe.AnswerOk(box);
-    EXPECT_TRUE(launcher->Wait(20s).has_value());
+    struct Case {
+        const char* what;
+        bool withoutSandboxSwitch; // as root the engine then refuses to start
+        const char* limit;         // ulimit -v for the launcher and its processes; "" for none
+    };
+    for (const Case& c : {Case{"root without the sandbox switch", true, ""},
+                          Case{"1 GB of address space", false, "1048576"}}) {
+        SCOPED_TRACE(c.what);
+        if (c.withoutSandboxSwitch && ::geteuid() != 0) continue;
+        auto env = home.Env();
+        if (c.withoutSandboxSwitch) env.erase("QTWEBENGINE_DISABLE_SANDBOX");
+        std::vector<std::string> argv{program};
+        if (*c.limit)
+            argv = {"/bin/sh", "-c", std::string("ulimit -v ") + c.limit + "; exec \"$0\"", program};
+        launcher = std::make_unique<ChildProcess>(argv, env, home.Home().Root() + "/launcher.out");
+        const std::string box = probe.WaitForMessageBox(60s);
+        ASSERT_FALSE(box.empty()) << "the launcher ended with nothing on screen";
+        Shot(std::string("page-process-cannot-start") + (*c.limit ? "-ulimit" : "") + ".png");
+        probe.AnswerOk(box);
+        EXPECT_TRUE(launcher->Wait(20s).has_value());
+        for (auto& p : probe.Launchers(program))
+            ::kill(p.pid, SIGKILL);
+    }
 }
 
 TEST_F(PageRecovery, LoginPageThatNeverLoadsSaysSoAndKeepsTrying) {
