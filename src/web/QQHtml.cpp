@@ -86,7 +86,8 @@ void CQQHtml::OnCookieRemoved(const QNetworkCookie& cookie) {
 void CQQHtml::CheckCompletion() {
     for (const QUrl& callback : std::as_const(m_callbacks)) {
         for (const QNetworkCookie& cookie : std::as_const(m_signInCookies)) {
-            if (cookie.value().isEmpty() || !CookieSentTo(cookie, callback)) continue;
+            if (cookie.value().isEmpty() || !CookieTextFits(cookie) || !CookieSentTo(cookie, callback))
+                continue;
             qCDebug(lcWeb) << "sign-in complete at" << callback;
             m_callbacks.clear();
             m_bCompleted = true;

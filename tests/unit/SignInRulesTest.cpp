@@ -79,6 +79,13 @@ TEST(SignInRules, CookieIsSentToTheAddressesABrowserWouldSendItTo) {
     }
 }
 
+TEST(SignInRules, CookieTextOfMoreThan255CharactersIsNoCompletion) {
+    // "Pauth=" and the value: 6 + 249 = 255 fit, one more does not.
+    EXPECT_TRUE(CookieTextFits(QNetworkCookie("Pauth", QByteArray(249, 'a'))));
+    EXPECT_FALSE(CookieTextFits(QNetworkCookie("Pauth", QByteArray(250, 'a'))));
+    EXPECT_FALSE(CookieTextFits(QNetworkCookie("Pauth", QByteArray(100000, 'a'))));
+}
+
 TEST(RefusedPageAddress, DataAndResourceAddressesAreNeverShown) {
     for (const char* refused : {"data:text/html,<b>x</b>", "DATA:text/plain;base64,eA==", "qrc:/png/129.png",
                                 "qrc:///png/129.png", "QRC:/bmp/1.bmp"})
