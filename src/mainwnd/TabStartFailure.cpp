@@ -4,6 +4,8 @@
 
 std::optional<QString> TabStartFailureText(const TabProcessEnd& end, bool rootWithoutSandboxSwitch) {
     if (!end.crashed && end.code == 0) return std::nullopt;
+    // Ended on request (by the session, a terminal, the user's kill): no failure.
+    if (end.crashed && (end.code == SIGTERM || end.code == SIGINT || end.code == SIGHUP)) return std::nullopt;
     QString reason;
     if (rootWithoutSandboxSwitch) {
         reason =

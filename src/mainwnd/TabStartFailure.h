@@ -1,7 +1,8 @@
 #pragma once
 // What the launcher tells the user when a tab process ended before it handed a
-// game window over: nothing for a normal end (the login was left), else that the
-// web component could not start, with the reason known.
+// game window over: nothing for a normal end (the login was left) or an end on
+// request (SIGTERM, SIGINT, SIGHUP), else that the web component could not
+// start, with the reason known.
 #include <QString>
 #include <optional>
 

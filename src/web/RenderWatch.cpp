@@ -20,6 +20,11 @@ CRenderWatch::CRenderWatch(QWebEngineView* view, QWidget* noticeParent, bool aut
     QWebEnginePage* page = view->page();
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                // A normal end is the process's own end (or the page's), not a failure.
+                if (status == QWebEnginePage::NormalTerminationStatus) {
+                    qCDebug(lcWeb) << "render process of the" << m_strWhat << "ended normally";
+                    return;
+                }
                 const RenderEndAction action = m_recovery.OnTerminated(SteadyNow());
                 qCWarning(lcWeb).nospace()
                     << "render process of the " << m_strWhat << " ended: " << status << ", exit code "

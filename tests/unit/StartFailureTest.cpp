@@ -18,13 +18,11 @@ TEST(TabStartFailure, ANormalEndSaysNothingAFailedOneSaysWhy) {
         const char* reason; // nullptr: no message
     };
     const std::vector<Case> cases = {
-        {{false, 0}, false, nullptr},
-        {{false, 0}, true, nullptr}, // a login left, even as root
-        {{true, SIGKILL}, false, "内存不足"},
-        {{true, SIGSEGV}, false, "信号 11"},
-        {{true, SIGABRT}, false, "信号 6"},
-        {{false, 133}, false, "退出码 133"},
-        {{true, SIGTRAP}, true, "QTWEBENGINE_DISABLE_SANDBOX=1"},
+        {{false, 0}, false, nullptr},        {{false, 0}, true, nullptr}, // a login left, even as root
+        {{true, SIGTERM}, false, nullptr},                                // asked to end
+        {{true, SIGHUP}, true, nullptr},     {{true, SIGKILL}, false, "内存不足"},
+        {{true, SIGSEGV}, false, "信号 11"}, {{true, SIGABRT}, false, "信号 6"},
+        {{false, 133}, false, "退出码 133"}, {{true, SIGTRAP}, true, "QTWEBENGINE_DISABLE_SANDBOX=1"},
     };
     for (const Case& c : cases) {
         const auto text = TabStartFailureText(c.end, c.root);
