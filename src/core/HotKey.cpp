@@ -26,6 +26,8 @@ HotKey ParseHotKey(std::string_view text) {
     }
     k.bits = ToInt(text.substr(0, comma));
     k.code = ToInt(text.substr(comma + 1));
+    // A key code is a byte: anything else (negative, twenty digits) is no key.
+    if (k.code < 0 || k.code > 255) k.code = 0;
     return k;
 }
 
@@ -145,7 +147,9 @@ std::string KeyName(int code) {
 }
 
 std::string HotKeyText(int code, int bits) {
-    if (code == 0) return "无";
+    // A code without a name (one edited into the file) shows as no key, not as
+    // modifiers without one.
+    if (code == 0 || KeyName(code).empty()) return "无";
     std::string s;
     if (bits & kModCtrl) s += "Ctrl  +  ";
     if (bits & kModShift) s += "Shift  +  ";

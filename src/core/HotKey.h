@@ -24,7 +24,7 @@ struct HotKeySet {
 };
 
 // "bits,code" read like _wtoi on both sides; without a comma the whole text gives
-// the bits and the code is 0.
+// the bits and the code is 0, and so is a code outside 0..255.
 HotKey ParseHotKey(std::string_view text);
 // One stored hot key of the program-folder "Statistic.ini", with its default.
 HotKey ReadHotKey(std::string_view key, std::string_view def);
@@ -37,7 +37,8 @@ bool MatchesHotKey(const HotKey& key, int code, int bits);
 
 // The display name of a virtual-key code; empty for codes without one.
 std::string KeyName(int code);
-// "无" for code 0, else "Ctrl  +  ", "Shift  +  ", "Alt  +  " as set, then the name.
+// "无" for code 0 or a code without a name, else "Ctrl  +  ", "Shift  +  ",
+// "Alt  +  " as set, then the name.
 std::string HotKeyText(int code, int bits);
 // Keys the settings dialog records (the window-switch key may also be Tab).
 bool IsHotKeyCode(int code);

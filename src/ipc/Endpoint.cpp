@@ -28,6 +28,16 @@ constexpr std::size_t kMaxConnections = 64;
 // nothing for long.
 constexpr qint64 kFrameDeadlineMs = 5000;
 constexpr int kSweepMs = 1000;
+// What waits to be handed over (while a handler runs a nested loop, say) is
+// bounded, per connection and in all, by count and bytes. Beyond it the endpoint
+// stops reading the connection until the queue has room again: the sender's
+// writes wait in the kernel and its own bounded backlog.
+constexpr std::size_t kMaxQueuedFrames = 64;
+constexpr std::size_t kMaxQueuedBytes = 1024 * 1024;
+constexpr std::size_t kMaxQueuedFramesInAll = 256;
+constexpr std::size_t kMaxQueuedBytesInAll = 8 * 1024 * 1024;
+// The bytes a connection's socket reads ahead of the endpoint: a frame and a bit.
+constexpr qint64 kReadAhead = static_cast<qint64>(kMaxFrame + kFrameHeader) + 4096;
 
 std::mutex g_registryMutex;
 std::map<WindowId, Endpoint*> g_registry;
@@ -63,9 +73,12 @@ struct Endpoint::State {
     Handler handler;
     platform::LocalListener* listener = nullptr;
     struct Connection {
-        std::string buffer;         // bytes of a frame not yet complete
-        std::int64_t peer = 0;      // the process at the other end
-        QElapsedTimer frameStarted; // valid while a frame is under way
+        std::string buffer;           // bytes of a frame not yet complete
+        std::int64_t peer = 0;        // the process at the other end
+        QElapsedTimer frameStarted;   // valid while a frame is under way
+        std::size_t queuedFrames = 0; // of this connection, waiting to be handed over
+        std::size_t queuedBytes = 0;
+        bool paused = false; // not read until the queue has room
     };
     std::map<QLocalSocket*, Connection> connections;
     QTimer* sweep = nullptr;
@@ -73,8 +86,16 @@ struct Endpoint::State {
     struct Pending {
         QPointer<QLocalSocket> from;
         Frame frame;
+        std::size_t bytes = 0;
     };
     std::deque<Pending> queue;
+    std::size_t queuedBytes = 0;
+    bool warnedQueue = false;
+
+    bool QueueFull(const Connection& c) const {
+        return c.queuedFrames >= kMaxQueuedFrames || c.queuedBytes >= kMaxQueuedBytes ||
+               queue.size() >= kMaxQueuedFramesInAll || queuedBytes >= kMaxQueuedBytesInAll;
+    }
     bool draining = false;
     bool drainScheduled = false;
 };
@@ -129,6 +150,10 @@ std::size_t Endpoint::ConnectionCount() const {
     return d->connections.size();
 }
 
+std::size_t Endpoint::QueuedBytes() const {
+    return d->queuedBytes;
+}
+
 WindowId Endpoint::Id() const {
     return d->id;
 }
@@ -147,12 +172,18 @@ bool Endpoint::OnNewConnection(std::intptr_t fd) {
         return false;
     }
     d->warnedFull = false;
+    socket->setReadBufferSize(kReadAhead);
     qCDebug(lcIpc) << "endpoint of window" << d->id << "accepts a connection";
     State::Connection& connection = d->connections[socket];
     connection.peer = platform::PeerProcessId(fd);
     connection.frameStarted.start(); // a peer connects to send: its first frame is under way
     if (!d->sweep->isActive()) d->sweep->start();
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { Forget(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+        // What the peer sent before it went is still handed over, room or not:
+        // it is at most what the socket read ahead.
+        Read(socket, true);
+        Forget(socket);
+    });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
     return true;
 }
@@ -164,10 +195,20 @@ void Endpoint::Forget(QLocalSocket* socket) {
     if (d->connections.empty()) d->sweep->stop();
 }
 
-void Endpoint::Read(QLocalSocket* socket) {
+void Endpoint::Read(QLocalSocket* socket, bool last) {
     auto it = d->connections.find(socket);
     if (it == d->connections.end()) return;
     State::Connection& connection = it->second;
+    const auto full = [&] { return !last && d->QueueFull(connection); };
+    if (full()) {
+        if (!connection.paused && !d->warnedQueue)
+            qCWarning(lcIpc) << "endpoint of window" << d->id << "has" << d->queue.size() << "messages ("
+                             << d->queuedBytes << "bytes) waiting; it reads on once they are handed over";
+        d->warnedQueue = true;
+        connection.paused = true;
+        connection.frameStarted.invalidate(); // the wait is ours, not the sender's
+        return;
+    }
     std::string& buffer = connection.buffer;
     QByteArray chunk = socket->readAll();
     buffer.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
@@ -184,12 +225,19 @@ void Endpoint::Read(QLocalSocket* socket) {
             return;
         }
         r.frame.message.senderPid = connection.peer;
-        d->queue.push_back({socket, std::move(r.frame)});
+        d->queue.push_back({socket, std::move(r.frame), r.consumed});
+        d->queuedBytes += r.consumed;
+        ++connection.queuedFrames;
+        connection.queuedBytes += r.consumed;
         at += r.consumed;
         queued = true;
+        if (full()) break; // the rest stays in the buffer until there is room
     }
     buffer.erase(0, at);
-    if (buffer.empty())
+    if (full() && !buffer.empty()) {
+        connection.paused = true;
+        connection.frameStarted.invalidate();
+    } else if (buffer.empty())
         connection.frameStarted.invalidate();
     else if (at > 0 || !connection.frameStarted.isValid())
         connection.frameStarted.start(); // the next frame began with this read
@@ -229,6 +277,26 @@ std::int64_t Endpoint::Call(const Message& m) {
     }
 }
 
+void Endpoint::Dequeued(QLocalSocket* from, std::size_t bytes) {
+    d->queuedBytes -= bytes;
+    if (auto it = d->connections.find(from); it != d->connections.end()) {
+        --it->second.queuedFrames;
+        it->second.queuedBytes -= bytes;
+    }
+    // Connections that waited for room are read again, from the event loop.
+    for (auto& [socket, connection] : d->connections) {
+        if (!connection.paused || d->QueueFull(connection)) continue;
+        connection.paused = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this, s = QPointer<QLocalSocket>(socket)] {
+                if (s) Read(s);
+            },
+            Qt::QueuedConnection);
+    }
+    if (d->queue.empty()) d->warnedQueue = false;
+}
+
 void Endpoint::Drain() {
     d->drainScheduled = false;
     if (d->draining) return; // a handler further up the stack runs a nested loop; the outer drain goes on
@@ -237,6 +305,7 @@ void Endpoint::Drain() {
     while (!d->queue.empty()) {
         State::Pending p = std::move(d->queue.front());
         d->queue.pop_front();
+        Dequeued(p.from, p.bytes);
         std::int64_t result = Call(p.frame.message);
         if (!self) return;
         if (p.frame.kind == FrameKind::Send && p.from && p.from->state() == QLocalSocket::ConnectedState) {

@@ -21,7 +21,9 @@ namespace ipc {
 // may run a nested event loop (a message box); what arrives meanwhile waits and is handed over after it
 // returns. A handler may destroy its endpoint. A connection that sends a malformed or oversized frame is
 // closed; the others go on. So is one whose frame stays incomplete for 5 s (its first frame counted from the
-// connection), and one beyond the 64 an endpoint holds at once. An endpoint that runs out of descriptors
+// connection), and one beyond the 64 an endpoint holds at once. What waits to be handed over is bounded
+// (64 frames or 1 MiB per connection, 256 frames or 8 MiB in all); beyond that a connection is not read
+// until there is room again, so its sender waits and nothing grows. An endpoint that runs out of descriptors
 // closes the connections it cannot take and keeps listening.
 class Endpoint : public QObject {
     Q_OBJECT
@@ -33,16 +35,21 @@ public:
     WindowId Id() const;
     // The connections held now.
     std::size_t ConnectionCount() const;
+    // The bytes of the frames waiting to be handed over.
+    std::size_t QueuedBytes() const;
 
 private:
     friend std::int64_t DispatchDirect(Endpoint&, const Message&);
     struct State;
     bool OnNewConnection(std::intptr_t descriptor);
-    void Read(QLocalSocket* socket);
+    // Reads what the connection sent and queues its frames while there is room;
+    // `last` (the peer went) queues all that is left.
+    void Read(QLocalSocket* socket, bool last = false);
     void Forget(QLocalSocket* socket);
     void Drop(QLocalSocket* socket);
     void DropStalled();
     void Drain();
+    void Dequeued(QLocalSocket* from, std::size_t bytes);
     std::int64_t Call(const Message& m);
     std::unique_ptr<State> d;
 };

@@ -6,8 +6,12 @@
 #include <functional>
 #include <string>
 
+// Below `configFolder` and `profileSlots` (trusted as they are) no path is
+// followed through a symbolic link: a folder on the way that is a link is passed
+// over with a log line, and what it points to stays as it is.
 struct BrowserCacheFolders {
-    std::string flashObjects; // Flash Player's "#SharedObjects" folder; "" when unknown
+    std::string configFolder; // the user's configuration folder; "" when unknown
+    std::string flashObjects; // Flash Player's "#SharedObjects" folder in it; "" when unknown
     std::string profileSlots; // the folder of the numbered profile slots
 };
 

@@ -12,6 +12,7 @@
 #include "mainwnd/TabStripWidget.h"
 #include "mainwnd/TrayIcon.h"
 #include "platform/StartProcess.h"
+#include "platform/WebSandboxSwitch.h"
 #include "platform/X11Window.h"
 #include "skin/MessageBox.h"
 
@@ -189,7 +190,7 @@ void CQuillet3Dlg::TerminatePendingTabs() {
     m_tabs.ClearPending();
 }
 
-void CQuillet3Dlg::OnTabProcessEnded(std::int64_t pid) {
+void CQuillet3Dlg::OnTabProcessEnded(std::int64_t pid, const TabProcessEnd& how) {
     if (m_bQuitting) return;
     const auto& pending = m_tabs.Pending();
     if (std::find(pending.begin(), pending.end(), pid) == pending.end()) {
@@ -197,7 +198,15 @@ void CQuillet3Dlg::OnTabProcessEnded(std::int64_t pid) {
         DropDeadTabs();
         return;
     }
-    qCDebug(lcMainWnd) << "tab process" << pid << "ended before its game window";
+    qCDebug(lcMainWnd) << "tab process" << pid << "ended before its game window" << how.crashed << how.code;
+    if (const auto failure = TabStartFailureText(how, platform::RootWithoutWebSandboxSwitch())) {
+        // Not a login left: the page process failed. The user learns why before
+        // the launcher goes on as after a cancelled login.
+        qCWarning(lcMainWnd) << "tab process" << pid << (how.crashed ? "ended by signal" : "exited with code")
+                             << how.code << "before its game window";
+        AppMessageBox(nullptr, MsgBoxType::Ok, *failure);
+        if (m_bQuitting) return;
+    }
     // As the login's cancel would have told us.
     if (!OnSysClose(true, pid)) ForgetPendingTab(pid);
 }

@@ -24,6 +24,8 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 
 CQuillet3Dlg::CQuillet3Dlg(QWidget* parent) : CDlgEx(parent) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
@@ -210,14 +212,50 @@ void CQuillet3Dlg::ShowAddAccount() {
 
 void CQuillet3Dlg::OnAddAccount(bool newTab) {
     if (!newTab) {
-        platform::StartProcess(std::vector<std::string>{platform::ProgramPath()});
+        StartNewLauncher();
         return;
     }
     // Logins still under way count: each of them becomes a tab.
-    if (m_tabs.CanAddTab())
+    if (m_tabs.CanAddTab()) {
         LaunchTabProcess();
-    else
-        AppMessageBox(nullptr, MsgBoxType::Ok, QStringLiteral("当前窗体只支持3个游戏页"));
+    } else if (!m_bTabLimitBoxOpen) {
+        // One box answers every request that comes while it is open. It runs from
+        // the event loop, not inside the request's delivery, so that the message
+        // link goes on handing requests over meanwhile.
+        m_bTabLimitBoxOpen = true;
+        QTimer::singleShot(0, this, [this] {
+            AppMessageBox(nullptr, MsgBoxType::Ok, QStringLiteral("当前窗体只支持3个游戏页"));
+            m_bTabLimitBoxOpen = false;
+        });
+    } else {
+        qCDebug(lcMainWnd) << "another tab asked for while the tab limit's box is open";
+    }
+}
+
+void CQuillet3Dlg::StartNewLauncher() {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    // The launcher started last is still starting while it runs without a main
+    // window: no endpoint has come since it was started.
+    bool starting = false;
+    if (m_newLauncher && m_newLauncher->Running()) {
+        starting = true;
+        for (WindowId id : ipc::EndpointsInFolder())
+            if (!std::binary_search(m_endpointsBeforeLauncher.begin(), m_endpointsBeforeLauncher.end(), id) &&
+                ipc::EndpointListens(id)) {
+                starting = false;
+                break;
+            }
+    }
+    if (!m_launcherGate.Allow(now, starting)) {
+        qCWarning(lcMainWnd) << "new launcher not started: another one"
+                             << (starting ? "is starting" : "just started");
+        return;
+    }
+    m_endpointsBeforeLauncher = ipc::EndpointsInFolder();
+    m_newLauncher = platform::StartChild(std::vector<std::string>{platform::ProgramPath()});
+    m_launcherGate.Started(now);
+    qCDebug(lcMainWnd) << "new launcher started:" << (m_newLauncher ? m_newLauncher->Pid() : 0);
 }
 
 bool CQuillet3Dlg::OnSysClose(bool fromLauncher, std::int64_t pid) {

@@ -15,6 +15,7 @@
 #include "core/HotKey.h"
 #include "ipc/Message.h"
 #include "mainwnd/GameTabs.h"
+#include "mainwnd/LauncherStartGate.h"
 #include "skin/DlgEx.h"
 
 #include <QImage>
@@ -23,6 +24,11 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+struct TabProcessEnd;
+namespace platform {
+class ChildHandle;
+}
 
 class CAddAccDlg;
 class CSettingDlg;
@@ -86,6 +92,7 @@ public:
     bool OnCopyData(const std::string& text, std::int64_t pid = 0);
     // UM_ADDACCOUNT: the chooser's answer (true: a new tab; false: a new launcher).
     void OnAddAccount(bool newTab);
+    void StartNewLauncher();
 
     WindowId NativeId() const { return m_nativeId; }
 
@@ -120,7 +127,7 @@ private:
     void DropDeadTabs();
     // A tab process ended: before its game window came, as a cancelled login;
     // after, its tab goes.
-    void OnTabProcessEnded(std::int64_t pid);
+    void OnTabProcessEnded(std::int64_t pid, const TabProcessEnd& how);
     // Forgets the pending tab process `pid` (0: the newest) and the login it handed over.
     void ForgetPendingTab(std::int64_t pid);
     void TerminatePendingTabs();
@@ -155,4 +162,9 @@ private:
     int m_nLastWidth = 0;
     bool m_bQuitting = false;
     std::function<bool()> m_forcedUpdateCheck;
+    // New launchers: the one started last, the endpoints there were then.
+    LauncherStartGate m_launcherGate;
+    std::shared_ptr<platform::ChildHandle> m_newLauncher;
+    std::vector<WindowId> m_endpointsBeforeLauncher;
+    bool m_bTabLimitBoxOpen = false; // "当前窗体只支持3个游戏页" is shown
 };

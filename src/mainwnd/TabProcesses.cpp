@@ -43,12 +43,13 @@ CTabProcesses::Pid CTabProcesses::Start(const std::vector<std::string>& argv) {
     }
     const Pid pid = process->processId();
     m_processes[pid] = process;
-    connect(process, &QProcess::finished, this, [this, pid] {
+    connect(process, &QProcess::finished, this, [this, pid](int code, QProcess::ExitStatus status) {
         auto it = m_processes.find(pid);
         if (it == m_processes.end()) return;
         it->second->deleteLater();
         m_processes.erase(it);
-        emit ended(pid);
+        // For a crash the code is the signal's number.
+        emit ended(pid, TabProcessEnd{status == QProcess::CrashExit, code});
     });
     return pid;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The game-tab processes of a main window ("/newgm"), from their start until
 // they end: each one lives as long as its tab and ends with the launcher.
+#include "mainwnd/TabStartFailure.h"
+
 #include <QObject>
 
 #include <cstdint>
@@ -29,7 +31,7 @@ public:
 
 signals:
     // The process ended, however.
-    void ended(Pid pid);
+    void ended(Pid pid, TabProcessEnd how);
 
 private:
     std::map<Pid, QProcess*> m_processes;

@@ -46,11 +46,23 @@ bool WriteFileInFolder(const std::string& folder, std::string_view name, std::st
     bool ok = fd >= 0;
     if (ok) {
         ok = WriteAll(fd, bytes);
+        // On disk before it takes the name: a crash or power loss leaves the old
+        // file or the new one, never an empty one.
+        ok = ok && ::fsync(fd) == 0;
         ok = ::close(fd) == 0 && ok;
         const std::string target(name);
         if (ok) ok = ::renameat(dir, tmp.c_str(), dir, target.c_str()) == 0;
+        if (ok) ::fsync(dir); // the rename itself
         if (!ok) ::unlinkat(dir, tmp.c_str(), 0);
     }
+    ::close(dir);
+    return ok;
+}
+
+bool SyncFolder(const std::string& folder) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    const bool ok = ::fsync(dir) == 0;
     ::close(dir);
     return ok;
 }

@@ -13,4 +13,7 @@ namespace platform {
 // followed. False when nothing was written (the folder is left as it was).
 bool WriteFileInFolder(const std::string& folder, std::string_view name, std::string_view bytes);
 
+// Makes the folder's entries (a rename into it, say) durable: fsync of the folder.
+bool SyncFolder(const std::string& folder);
+
 } // namespace platform

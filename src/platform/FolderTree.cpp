@@ -1,10 +1,12 @@
 #include "platform/FolderTree.h"
+#include "platform/Log.h"
 
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -60,7 +62,109 @@ bool DeleteEntries(int dir) {
     return ok;
 }
 
+enum class Walk { Opened, Absent, Refused };
+
+// Opens the folder that holds the last component of `relative` below `root`,
+// every component on the way without following a link. `last` gets that
+// component's name.
+Walk OpenParentBelow(const std::string& root, const std::string& relative, int& parent, std::string& last) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at <= relative.size();) {
+        std::size_t slash = relative.find('/', at);
+        if (slash == std::string::npos) slash = relative.size();
+        std::string part = relative.substr(at, slash - at);
+        if (part == "..") return Walk::Refused;
+        if (!part.empty() && part != ".") parts.push_back(std::move(part));
+        at = slash + 1;
+    }
+    if (root.empty() || parts.empty()) return Walk::Refused;
+    int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return errno == ENOENT ? Walk::Absent : Walk::Refused;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        const int next = ::openat(dir, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(dir);
+        if (next < 0) {
+            if (error == ENOENT) return Walk::Absent;
+            // ELOOP: a link; ENOTDIR: a file, or a link on systems that say so.
+            qCWarning(lcPlatform) << "not followed:" << (root + "/" + relative).c_str()
+                                  << "has a link or a file at" << parts[i].c_str();
+            return Walk::Refused;
+        }
+        dir = next;
+    }
+    parent = dir;
+    last = parts.back();
+    return Walk::Opened;
+}
+
+// The entry's kind, without following it; false when it is not there.
+bool EntryAt(int dir, const std::string& name, struct stat& st) {
+    return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 } // namespace
+
+bool DeleteFolderTreeBelow(const std::string& root, const std::string& relative) {
+    int parent = -1;
+    std::string name;
+    switch (OpenParentBelow(root, relative, parent, name)) {
+    case Walk::Absent:
+        return true;
+    case Walk::Refused:
+        return false;
+    case Walk::Opened:
+        break;
+    }
+    struct stat st {};
+    bool ok = true;
+    if (!EntryAt(parent, name, st)) {
+        ok = errno == ENOENT;
+    } else if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) {
+        qCWarning(lcPlatform) << "not followed:" << (root + "/" + relative).c_str() << "is no folder";
+        ok = false;
+    } else {
+        const int dir = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const bool entries = dir >= 0 && DeleteEntries(dir);
+        if (dir >= 0) ::close(dir);
+        ok = ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 && entries;
+    }
+    ::close(parent);
+    return ok;
+}
+
+bool DeleteFileEntryBelow(const std::string& root, const std::string& relative) {
+    int parent = -1;
+    std::string name;
+    switch (OpenParentBelow(root, relative, parent, name)) {
+    case Walk::Absent:
+        return true;
+    case Walk::Refused:
+        return false;
+    case Walk::Opened:
+        break;
+    }
+    struct stat st {};
+    bool ok = true;
+    if (!EntryAt(parent, name, st)) {
+        ok = errno == ENOENT;
+    } else if (S_ISDIR(st.st_mode)) {
+        ok = false;
+    } else if (S_ISLNK(st.st_mode)) {
+        qCWarning(lcPlatform) << "not followed:" << (root + "/" + relative).c_str() << "is a link";
+        ok = false;
+    } else {
+        if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) ClearReadOnly(parent, name.c_str());
+        ok = ::unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT;
+    }
+    ::close(parent);
+    return ok;
+}
+
+bool IsSymbolicLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
 
 bool DeleteFolderTree(const std::string& path) {
     if (path.empty() || path.find_first_not_of('/') == std::string::npos) return false;

@@ -18,4 +18,17 @@ bool DeleteFolderTree(const std::string& path);
 // when nothing is left at the path: also when there was nothing.
 bool DeleteFileEntry(const std::string& path);
 
+// As DeleteFolderTree and DeleteFileEntry for the path `relative` below the
+// folder `root`, where no component of `relative` may be a symbolic link: each
+// one is opened without following links (openat with O_NOFOLLOW), so a link
+// anywhere on the way, the last component included, is left as it is, with a
+// log line, and nothing it points to is touched. `root` itself is trusted. True
+// when nothing is left at the path (also when there was nothing); false when
+// something stayed or a link was passed over.
+bool DeleteFolderTreeBelow(const std::string& root, const std::string& relative);
+bool DeleteFileEntryBelow(const std::string& root, const std::string& relative);
+
+// True when the path itself is a symbolic link.
+bool IsSymbolicLink(const std::string& path);
+
 } // namespace platform

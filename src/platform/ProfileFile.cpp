@@ -1,4 +1,5 @@
 #include "platform/ProfileFile.h"
+#include "platform/FolderFile.h"
 
 #include "platform/FileLock.h"
 #include "platform/Log.h"
@@ -158,9 +159,10 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (ok) ok = ::fdatasync(fd) == 0;
+    if (ok) ok = ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
     if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (ok) SyncFolder(folder); // the rename itself
     if (!ok) ::unlink(tmp.c_str());
     return ok;
 }

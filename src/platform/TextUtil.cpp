@@ -39,10 +39,22 @@ std::string ToUpperUnicode(std::string_view utf8) {
 }
 
 std::string TruncateCodePoints(std::string_view utf8, std::size_t n) {
+    // A character is a lead byte with at most the continuation bytes its form
+    // announces; any other byte (a run of stray continuation bytes, say) counts as
+    // a character of its own, so n characters never take more than 4n bytes.
     std::size_t count = 0, i = 0;
-    for (; i < utf8.size(); ++i) {
-        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) continue;
-        if (count == n) break;
+    while (i < utf8.size() && count < n) {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead >= 0xF8   ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC0 ? 2
+                                                  : 1;
+        std::size_t end = i + 1;
+        while (end < utf8.size() && end < i + length &&
+               (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+            ++end;
+        i = end;
         ++count;
     }
     return std::string(utf8.substr(0, i));

@@ -13,7 +13,8 @@ std::int32_t WcstolBase10(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 // Upper case as the system's Unicode rules give it (for path comparisons).
 std::string ToUpperUnicode(std::string_view utf8);
-// At most n code points of a UTF-8 text.
+// At most n code points of a UTF-8 text; a byte that belongs to no well-formed
+// character counts as one.
 std::string TruncateCodePoints(std::string_view utf8, std::size_t n);
 
 } // namespace platform

@@ -23,3 +23,8 @@ QString AddressText(const QUrl& url) {
     if (url.hasFragment()) text += QLatin1Char('#') + Component(url.fragment(kForm));
     return text;
 }
+
+bool IsRefusedPageAddress(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("data") || scheme == QLatin1String("qrc");
+}

@@ -11,3 +11,8 @@ class QUrl;
 // percent-encoded as UTF-8, the form the engine hands them over in. The engine
 // has already lowered the case of the scheme and of the host.
 QString AddressText(const QUrl& url);
+
+// Addresses no window of ours shows, whatever asks (a link, a redirect, a popup):
+// "data:" pages and "qrc:", the program's own resources. The scheme is compared
+// without regard to case.
+bool IsRefusedPageAddress(const QUrl& url);

@@ -3,6 +3,7 @@
 #include "web/HtmDlgPage.h"
 #include "web/HtmDlgScript.h"
 #include "web/Log.h"
+#include "web/RenderWatch.h"
 #include "web/WebProfile.h"
 
 #include <QVBoxLayout>
@@ -12,6 +13,23 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+namespace {
+LoadFailureDomain FailureDomain(QWebEngineLoadingInfo::ErrorDomain domain) {
+    switch (domain) {
+    case QWebEngineLoadingInfo::NoErrorDomain:
+        return LoadFailureDomain::None;
+    case QWebEngineLoadingInfo::ConnectionErrorDomain:
+        return LoadFailureDomain::Connection;
+    case QWebEngineLoadingInfo::DnsErrorDomain:
+        return LoadFailureDomain::Dns;
+    case QWebEngineLoadingInfo::HttpErrorDomain:
+        return LoadFailureDomain::Http;
+    default:
+        return LoadFailureDomain::Other;
+    }
+}
+} // namespace
 
 CDHtmDlgEx::CDHtmDlgEx(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
     m_view = new QWebEngineView(this);
@@ -29,8 +47,11 @@ CDHtmDlgEx::CDHtmDlgEx(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent,
         // A navigation the filter cancelled ends as "stopped": the page stays as it was.
         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
             OnNavigateComplete(true);
-        else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+        else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+            m_lastFailure = {FailureDomain(info.errorDomain()), info.errorCode(), info.errorString()};
+            qCDebug(lcWeb) << "load failed" << info.errorDomain() << info.errorCode() << info.errorString();
             OnNavigateComplete(false);
+        }
     });
 }
 
@@ -59,8 +80,18 @@ HtmEventMap CDHtmDlgEx::EventMap() const {
     return {};
 }
 
+CRenderWatch* CDHtmDlgEx::WatchRenderProcess(const QString& what, const QString& text) {
+    return new CRenderWatch(m_view, this, true, what, text);
+}
+
+void CDHtmDlgEx::UsePlainBrowserSettings() {
+    m_bPlain = true;
+    m_view->setContextMenuPolicy(Qt::DefaultContextMenu);
+    m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
+}
+
 void CDHtmDlgEx::InstallPageScript() {
-    if (m_bScriptInstalled) return;
+    if (m_bScriptInstalled || m_bPlain) return;
     m_bScriptInstalled = true;
     const HtmEventMap map = EventMap();
     if (map.dragFromBackground) {

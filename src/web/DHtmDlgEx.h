@@ -5,16 +5,18 @@
 // ShowMessage, and the behaviours of EventMap() (image buttons, dragging the
 // window from the page background, no text selection).
 #include "web/HtmEventMap.h"
+#include "web/LoadFailure.h"
 
 #include <QWidget>
 #include <optional>
 
+class CRenderWatch;
 class HtmDlgBridge;
 class HtmDlgPage;
 class QWebChannel;
 class QWebEngineView;
 
-enum class PageMessage { Alert, Confirm };
+enum class PageMessage { Alert, Confirm, Prompt };
 
 class CDHtmDlgEx : public QWidget {
     Q_OBJECT
@@ -31,17 +33,26 @@ public:
     // the page wrote it: an address that begins with "app:" (exactly) never
     // navigates; every other one does. True lets the navigation happen.
     virtual bool OnPageNavigate(const QString& address, bool isMainFrame);
-    // Every alert or confirm box a page wants to show. nullopt lets the page show
-    // it in the launcher's skinned page box (the default); a value means the host
-    // dealt with it, and is the confirm's answer.
+    // Every alert, confirm or prompt box a page wants to show. nullopt lets the
+    // page show it in the launcher's skinned page box (the default); a value means
+    // the host dealt with it, and is the confirm's (the prompt's) answer.
     virtual std::optional<bool> ShowMessage(PageMessage kind, const QString& text);
 
 protected:
     // After each completed load of the top-level page; ok is false when it failed
     // (the page then shows nothing of the engine's own).
     virtual void OnNavigateComplete(bool ok);
+    // Why the last load that failed did.
+    const LoadFailure& LastLoadFailure() const { return m_lastFailure; }
     // The behaviours of this dialog's pages; read once, before the first navigation.
     virtual HtmEventMap EventMap() const;
+    // When the page's render process ends: reload once by itself, then the notice
+    // with `text` over the dialog (see CRenderWatch). `what` names the page in the log.
+    CRenderWatch* WatchRenderProcess(const QString& what, const QString& text);
+    // A plain browser page instead of a portal page: the engine's error page on a
+    // failed load, its context menu, text selection, none of EventMap()'s
+    // behaviours. Before the first navigation.
+    void UsePlainBrowserSettings();
 
 private:
     void InstallPageScript();
@@ -51,4 +62,6 @@ private:
     QWebChannel* m_channel = nullptr;
     HtmDlgBridge* m_bridge = nullptr;
     bool m_bScriptInstalled = false;
+    bool m_bPlain = false;
+    LoadFailure m_lastFailure;
 };

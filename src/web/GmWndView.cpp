@@ -1,5 +1,6 @@
 #include "web/GmWndView.h"
 
+#include "web/AddressText.h"
 #include "web/Log.h"
 #include "web/PageDialogs.h"
 #include "web/StartUrl.h"
@@ -24,6 +25,13 @@ protected:
     bool javaScriptConfirm(const QUrl&, const QString& msg) override { return m_boxes->Confirm(msg); }
     bool javaScriptPrompt(const QUrl&, const QString& msg, const QString& def, QString* result) override {
         return m_boxes->Prompt(msg, def, result);
+    }
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (IsRefusedPageAddress(url)) {
+            qCWarning(lcWeb) << "game page navigation refused:" << url.scheme() << "address";
+            return false;
+        }
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                   const QString& source) override {

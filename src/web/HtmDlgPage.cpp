@@ -1,11 +1,16 @@
 #include "web/HtmDlgPage.h"
 #include "web/AddressText.h"
 #include "web/DHtmDlgEx.h"
+#include "web/Log.h"
 
 HtmDlgPage::HtmDlgPage(CDHtmDlgEx* dialog, QWebEngineProfile* profile)
     : QWebEnginePage(profile, dialog), m_dialog(dialog), m_boxes(new PageDialogs(this, dialog)) {}
 
 bool HtmDlgPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
+    if (IsRefusedPageAddress(url)) {
+        qCWarning(lcWeb) << "navigation refused:" << url.scheme() << "address";
+        return false;
+    }
     return m_dialog->OnPageNavigate(AddressText(url), isMainFrame);
 }
 
@@ -20,5 +25,6 @@ bool HtmDlgPage::javaScriptConfirm(const QUrl&, const QString& msg) {
 
 bool HtmDlgPage::javaScriptPrompt(const QUrl&, const QString& msg, const QString& defaultValue,
                                   QString* result) {
+    if (auto answer = m_dialog->ShowMessage(PageMessage::Prompt, msg)) return *answer;
     return m_boxes->Prompt(msg, defaultValue, result);
 }

@@ -10,6 +10,7 @@
 #include "web/Log.h"
 #include "web/PageCommand.h"
 #include "web/PictureRegion.h"
+#include "web/RenderWatch.h"
 #include "web/StartUrl.h"
 
 #include <algorithm>
@@ -42,6 +43,8 @@ constexpr int kMaxQuietShift = 3;
 // A login page that could not be loaded (the user centre down or out of reach) is
 // asked for again this often, until it comes: the background alone offers nothing.
 constexpr int kReloadMs = 3000;
+// After this many failed loads in a row the user learns why; the retries go on.
+constexpr int kFailuresBeforeMessage = 3;
 
 QString ToQString(std::u16string_view text) {
     return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
@@ -74,10 +77,26 @@ CLoginDlg::CLoginDlg(const QString& url, QWidget* owner, std::uintptr_t mainWind
         m_nQuietGrabs = changed ? 0 : std::min(m_nQuietGrabs + 1, kMaxQuietShift);
     });
     qApp->installEventFilter(this);
+    // A page whose render process ended is blank: nothing of it stays visible
+    // until it is back, or until the notice shows in the middle of the window.
+    CRenderWatch* watch =
+        WatchRenderProcess(QStringLiteral("login page"), QStringLiteral("登录页面意外停止，点击重新载入"));
+    connect(watch, &CRenderWatch::pageEnded, this, [this] {
+        m_bPageEnded = true;
+        m_maskTimer->stop();
+        m_lastPicture = QImage();
+        setMask(kNothingVisible);
+    });
+    connect(watch, &CRenderWatch::noticeShown, this, [this, watch] {
+        setMask(QRegion(watch->NoticePanel()));
+        if (!isVisible()) show();
+        raise();
+    });
 }
 
 CLoginDlg::~CLoginDlg() {
     qApp->removeEventFilter(this);
+    if (m_failureBox) m_failureBox->close();
 }
 
 void CLoginDlg::Create() {
@@ -201,12 +220,18 @@ void CLoginDlg::EndOwner(DlgResult result) {
 }
 
 void CLoginDlg::OnNavigateComplete(bool ok) {
+    if (ok) m_bPageEnded = false;
     if (!ok && !m_bShown && !m_bEnded) {
         qCDebug(lcWeb) << "login page failed to load; again in" << kReloadMs << "ms";
+        if (++m_nLoadFailures == kFailuresBeforeMessage) ShowLoadFailure();
         QTimer::singleShot(kReloadMs, this, [this] {
             if (!m_bShown && !m_bEnded) Navigate(QUrl(m_strUrl));
         });
         return;
+    }
+    if (ok) {
+        m_nLoadFailures = 0;
+        if (m_failureBox) m_failureBox->close();
     }
     if (ok && !m_bShown) {
         m_bShown = true;
@@ -216,6 +241,19 @@ void CLoginDlg::OnNavigateComplete(bool ok) {
         m_bRaisePending = true;
     }
     WatchPicture(kFastGrabs);
+}
+
+void CLoginDlg::ShowLoadFailure() {
+    const QString text = LoginLoadFailureText(LastLoadFailure());
+    qCWarning(lcWeb) << "login page failed to load" << m_nLoadFailures
+                     << "times in a row:" << LastLoadFailure().description << LastLoadFailure().code;
+    // Not modal: the page is asked for again behind the box, and the box goes
+    // when the page comes.
+    auto* box = new CMessageBox(nullptr);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->SetContent(static_cast<int>(MsgBoxType::Ok), text);
+    m_failureBox = box;
+    box->show();
 }
 
 void CLoginDlg::WatchPicture(int fastGrabs) {
@@ -232,6 +270,7 @@ void CLoginDlg::WatchPicture(int fastGrabs) {
 
 bool CLoginDlg::RenewColourKeyMask() {
     // Reading the picture repaints the view; those paints are not news.
+    if (m_bPageEnded) return false;
     m_bGrabbing = true;
     QImage picture = View()->grab().toImage();
     m_bGrabbing = false;

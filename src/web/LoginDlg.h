@@ -9,9 +9,11 @@
 #include "web/OpenUrlsThrottle.h"
 
 #include <QImage>
+#include <QPointer>
 #include <cstdint>
 #include <string_view>
 
+class CMessageBox;
 class QTimer;
 
 class CLoginDlg : public CDHtmDlgEx {
@@ -44,6 +46,7 @@ private:
     void Minimize();
     void OpenUrls(std::u16string_view address);
     void EndOwner(DlgResult result);
+    void ShowLoadFailure();
     bool IsOwnWidget(QObject* object) const;
     // Cuts the magenta pixels of the page's current picture out of the window;
     // nothing is done while the picture is unchanged. True when it had changed.
@@ -62,6 +65,9 @@ private:
     int m_nQuietGrabs = 0; // repaint grabs in a row that found the picture unchanged
     bool m_bGrabbing = false;
     bool m_bRaisePending = false;
+    int m_nLoadFailures = 0;            // loads of the login page that failed in a row
+    QPointer<CMessageBox> m_failureBox; // says so after a few of them
+    bool m_bPageEnded = false;          // the page's render process ended and no page has loaded since
     QImage m_lastPicture;
     OpenUrlsThrottle m_openThrottle;
 };

@@ -1,8 +1,10 @@
 #include "web/QQHtml.h"
 
 #include "core/PortalConfig.h"
+#include "web/AddressText.h"
 #include "web/HtmDlgPage.h"
 #include "web/Log.h"
+#include "web/RenderWatch.h"
 #include "web/SignInRules.h"
 #include "web/WebProfile.h"
 
@@ -20,25 +22,22 @@ std::u16string Host(const std::string& host) {
 } // namespace
 
 CQQHtml::CQQHtml(QWidget* frame) : CDHtmDlgEx(frame) {
+    // The service's own pages in a plain browser window.
+    UsePlainBrowserSettings();
     QWebEngineCookieStore* store = ProcessProfile()->cookieStore();
     connect(store, &QWebEngineCookieStore::cookieAdded, this, &CQQHtml::OnCookieAdded);
     connect(store, &QWebEngineCookieStore::cookieRemoved, this, &CQQHtml::OnCookieRemoved);
     store->loadAllCookies();
+    WatchRenderProcess(QStringLiteral("sign-in page"), QStringLiteral("登录页面意外停止，点击重新载入"));
     // A window the sign-in opens (window.open, a link with a target) is shown in
     // this page instead: the engine makes no window of its own for a request left
     // unanswered, and the address still passes the navigation filter.
     connect(Page(), &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
         qCDebug(lcWeb) << "sign-in page opens" << request.requestedUrl() << "in place of a new window";
-        if (request.requestedUrl().isValid() && !request.requestedUrl().isEmpty())
+        if (request.requestedUrl().isValid() && !request.requestedUrl().isEmpty() &&
+            !IsRefusedPageAddress(request.requestedUrl()))
             Page()->load(request.requestedUrl());
     });
-}
-
-HtmEventMap CQQHtml::EventMap() const {
-    HtmEventMap map;
-    map.imageButtons = false;
-    map.dragFromBackground = false;
-    return map;
 }
 
 void CQQHtml::showEvent(QShowEvent* event) {
@@ -87,7 +86,8 @@ void CQQHtml::OnCookieRemoved(const QNetworkCookie& cookie) {
 void CQQHtml::CheckCompletion() {
     for (const QUrl& callback : std::as_const(m_callbacks)) {
         for (const QNetworkCookie& cookie : std::as_const(m_signInCookies)) {
-            if (cookie.value().isEmpty() || !CookieSentTo(cookie, callback)) continue;
+            if (cookie.value().isEmpty() || !CookieTextFits(cookie) || !CookieSentTo(cookie, callback))
+                continue;
             qCDebug(lcWeb) << "sign-in complete at" << callback;
             m_callbacks.clear();
             m_bCompleted = true;
@@ -98,7 +98,12 @@ void CQQHtml::CheckCompletion() {
 }
 
 std::optional<bool> CQQHtml::ShowMessage(PageMessage kind, const QString& text) {
-    if (!m_bCompleted) return std::nullopt;
+    if (kind == PageMessage::Prompt) {
+        qCDebug(lcWeb) << "sign-in page's prompt closed:" << text;
+        return false;
+    }
+    if (!m_bCompleted || m_bBoxDismissed) return std::nullopt;
+    m_bBoxDismissed = true;
     qCDebug(lcWeb) << "sign-in page's message after completion dismissed:" << text;
     return kind == PageMessage::Confirm ? std::optional<bool>(false) : std::optional<bool>(true);
 }

@@ -17,8 +17,9 @@ public:
     explicit CQQHtml(QWidget* frame);
 
     bool OnPageNavigate(const QString& address, bool isMainFrame) override;
-    // After completion the page's message boxes are dismissed unseen: the window
-    // they would belong to is hidden.
+    // After completion the page's first message box is dismissed unseen: the
+    // window it would belong to is hidden. A prompt box, which stands for the
+    // browser's own dialog frames, is closed at once, without text.
     std::optional<bool> ShowMessage(PageMessage kind, const QString& text) override;
 
     QString m_strUrl;
@@ -28,7 +29,6 @@ signals:
 
 protected:
     void OnNavigateComplete(bool ok) override;
-    HtmEventMap EventMap() const override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -41,4 +41,5 @@ private:
     QList<QNetworkCookie> m_signInCookies; // the store's "Pauth" cookies
     QList<QUrl> m_callbacks;               // callback addresses reached (any frame) since the last page
     bool m_bCompleted = false;
+    bool m_bBoxDismissed = false; // the one box after completion
 };

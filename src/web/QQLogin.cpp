@@ -5,6 +5,7 @@
 #include "web/QQHtml.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 
 namespace {
@@ -62,6 +63,11 @@ void CQQLogin::OnCloseButton() {
     qCDebug(lcWeb) << "sign-in window closed";
     hide();
     deleteLater();
+}
+
+void CQQLogin::closeEvent(QCloseEvent* event) {
+    if (isVisible()) OnCloseButton();
+    event->accept();
 }
 
 void CQQLogin::OnOK() {}

@@ -15,6 +15,8 @@ public:
 
     bool OnInitDialog() override;
     void OnCloseButton() override;
+    // Closing by the window manager (Alt+F4) ends page and frame as the close button does.
+    void closeEvent(QCloseEvent* event) override;
 
     CQQHtml* m_page = nullptr;
     QString m_strUrl; // the sign-in address, handed to the page when it is made

@@ -49,3 +49,9 @@ bool CookieSentTo(const QNetworkCookie& cookie, const QUrl& address) {
     return path.size() == cookiePath.size() || cookiePath.endsWith(QLatin1Char('/')) ||
            path.at(cookiePath.size()) == QLatin1Char('/');
 }
+
+bool CookieTextFits(const QNetworkCookie& cookie) {
+    const qsizetype characters =
+        QString::fromUtf8(cookie.name()).size() + 1 + QString::fromUtf8(cookie.value()).size();
+    return characters < 256;
+}

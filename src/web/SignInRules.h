@@ -22,3 +22,7 @@ inline constexpr std::string_view kSignInCookie = "Pauth";
 // matches its host alone), its path a prefix of the address's path on a "/"
 // boundary, and a secure cookie only over https.
 bool CookieSentTo(const QNetworkCookie& cookie, const QUrl& address);
+
+// The cookie's text, "name=value", fits the 255 characters (and its end) that a
+// completion reads; a longer one is not a completion.
+bool CookieTextFits(const QNetworkCookie& cookie);

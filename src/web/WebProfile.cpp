@@ -50,6 +50,13 @@ QWebEngineProfile* ProcessProfile() {
         QString folder;
         for (int i = 0; i < kProfileSlotCount && folder.isEmpty(); ++i) {
             const std::string slot = ProfileSlotFolder(i);
+            // A slot, or its storage or cache, that is a link would have the
+            // engine keep (and the menus clear) files elsewhere: never taken.
+            if (platform::IsSymbolicLink(slot) || platform::IsSymbolicLink(slot + "/" + kSlotStorageName) ||
+                platform::IsSymbolicLink(slot + "/" + kSlotCacheName)) {
+                qCWarning(lcWeb) << "profile slot" << i << "is or holds a link; passed over";
+                continue;
+            }
             QDir().mkpath(QString::fromStdString(slot));
             auto lock = std::make_unique<platform::SlotLock>(slot + "/" + kSlotLockName);
             if (!lock->Held()) continue;

@@ -29,6 +29,7 @@ public:
         return CDHtmDlgEx::OnPageNavigate(address, isMainFrame);
     }
     std::optional<bool> ShowMessage(PageMessage kind, const QString& text) override {
+        if (kind == PageMessage::Prompt) return std::nullopt;
         messages << (kind == PageMessage::Alert ? QStringLiteral("alert:") : QStringLiteral("confirm:")) +
                         text;
         return kind == PageMessage::Confirm ? std::optional<bool>(false) : std::optional<bool>(true);

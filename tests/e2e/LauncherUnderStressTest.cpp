@@ -2,6 +2,9 @@
 // its message link, keeps its games: they end only with its window.
 #include "MainFlowFixture.h"
 #include "ipc/Frame.h"
+#include "ipc/Messages.h"
+
+#include <fcntl.h>
 
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -28,6 +31,20 @@ protected:
         for (std::string line; std::getline(in, line);)
             if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
         return 0;
+    }
+    // Resident memory in KiB.
+    long ResidentKiB(pid_t pid) const {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        return 0;
+    }
+    // The launchers of this home that run a main window (no switch).
+    std::size_t MainLaunchers() const {
+        std::size_t n = 0;
+        for (auto& p : probe.Launchers(program))
+            if (p.args.empty()) ++n;
+        return n;
     }
     // Connects to the main window's endpoint as any process of the user could.
     int ConnectToMain() const {
@@ -192,6 +209,73 @@ TEST_F(LauncherUnderStress, EndpointFolderTakenByAnotherUser) {
     probe.AnswerOk(box);
     EXPECT_TRUE(launcher->Wait(10s).has_value());
     std::filesystem::remove_all(taken);
+}
+
+TEST_F(LauncherUnderStress, TabLimitBoxAnswersAFloodAndLargeFramesMeanwhileStayBounded) {
+    Start();
+    const pid_t pid = launcher->Pid();
+    const int fd = ConnectToMain();
+    ASSERT_GE(fd, 0);
+    // Two more tabs on their way: the window is full.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(Post(fd, ipc::AddAccount{true}.ToMessage()));
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return probe.TabProcesses(program).size() == 3; }, 20s));
+    // Ten more requests: one box, which answers them all.
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(Post(fd, ipc::AddAccount{true}.ToMessage()));
+    const std::string box = probe.WaitForMessageBox(20s);
+    ASSERT_FALSE(box.empty()) << "no box for the fourth tab";
+
+    // While the box is open, a stream of 750 MB of large frames: the launcher's
+    // memory stays within a bound.
+    const long before = ResidentKiB(pid);
+    const int flood = ConnectToMain();
+    ASSERT_GE(flood, 0);
+    ::fcntl(flood, F_SETFL, ::fcntl(flood, F_GETFL) | O_NONBLOCK);
+    ipc::Frame frame;
+    frame.message = {UM_SOUNDSTATE, 0, 0, std::string(64 * 1024 - 64, 'x')};
+    const std::string bytes = *ipc::EncodeFrame(frame);
+    std::size_t sent = 0;
+    long peak = before;
+    const std::size_t total = 12000 * bytes.size();
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
+    for (int round = 0; sent < total && std::chrono::steady_clock::now() < deadline; ++round) {
+        const std::size_t at = sent % bytes.size();
+        const ssize_t n = ::send(flood, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+        if (n > 0)
+            sent += static_cast<std::size_t>(n);
+        else if (n < 0 && errno == EAGAIN)
+            std::this_thread::sleep_for(1ms);
+        else
+            break;
+        if (round % 500 == 0) peak = std::max(peak, ResidentKiB(pid));
+    }
+    std::this_thread::sleep_for(1s);
+    peak = std::max(peak, ResidentKiB(pid));
+    std::cout << "launcher memory: " << before / 1024 << " MiB before, " << peak / 1024
+              << " MiB at the peak; " << sent / (1024 * 1024) << " MiB taken of " << total / (1024 * 1024)
+              << " MiB\n";
+    EXPECT_LT(peak - before, 32 * 1024) << "the launcher's memory grew with the stream";
+
+    probe.AnswerOk(box);
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(probe.MessageBox().empty()) << "a second box for the same request";
+    ::close(flood);
+    ::close(fd);
+    EXPECT_TRUE(launcher->Running());
+    EXPECT_EQ(probe.TabProcesses(program).size(), 3u);
+}
+
+TEST_F(LauncherUnderStress, ForgedNewLauncherRequestsStartOneLauncher) {
+    Start();
+    const int fd = ConnectToMain();
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Post(fd, ipc::AddAccount{false}.ToMessage()));
+    ::close(fd);
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return MainLaunchers() >= 2; }, 10s));
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(MainLaunchers(), 2u);
 }
 
 } // namespace

@@ -221,6 +221,24 @@ TEST_F(SignInTest, ANewSignInAddressReplacesTheWindowAndATitleFollowsTheAddress)
     EXPECT_TRUE(WaitGone(kWeiboTitle));
 }
 
+TEST_F(SignInTest, DataAddressesAreNeverShown) {
+    StartAtLoginPage();
+    SignIn("weibo");
+    ASSERT_TRUE(WaitTitled(kWeiboTitle));
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return Requests("/weibo/authorize") >= 1; }, 30s));
+    std::this_thread::sleep_for(1s);
+    // A page that, once shown, would tell the portal so.
+    Control("--data-urlencode action=popup --data-urlencode 'url=data:text/html,<script>location.href=\"" +
+            portal.Base() + "shown-data\"</script>'");
+    std::this_thread::sleep_for(3s);
+    // The page is still there and takes the next address.
+    Control("--data-urlencode action=popup --data-urlencode 'url=" + portal.Base() +
+            "weixin/authorize?after=1'");
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return Requests("/weixin/authorize") >= 1; }, 30s));
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(Requests("/shown-data"), 0u) << "a data: page was shown";
+}
+
 TEST_F(SignInTest, QQAuthorisationIsRefusedOnlyWhileThePageIsHidden) {
     ConnectionCounter qq;
     const std::string qqHost = "127.0.0.1:" + std::to_string(qq.Port());

@@ -158,8 +158,9 @@ public:
     // given up does: its first game-tab process ends before any game window came.
     bool EndAtMainWindow(const std::string& program, std::chrono::milliseconds timeout) const {
         if (!WaitFor([&] { return !TabProcesses(program).empty(); }, timeout)) return false;
+        // Ended on request, as a login given up ends it: not a page process that failed.
         for (auto& p : TabProcesses(program))
-            ::kill(p.pid, SIGKILL);
+            ::kill(p.pid, SIGTERM);
         return true;
     }
     // Kills every process of `program` (launchers a test leaves behind).

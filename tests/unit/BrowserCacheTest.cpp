@@ -81,6 +81,53 @@ TEST(ClearBrowserCache, FlashThenEveryCacheThenEveryCookieJar) {
     EXPECT_TRUE(platform::SlotLock(freeSlot + "/.lock").Held());
 }
 
+TEST(ClearBrowserCache, LinksOnTheWayLeaveTheirTargetsWhole) {
+    // Folders outside the launcher's, reached through links at each place a path
+    // passes: they keep everything.
+    TempHome home;
+    const BrowserCacheFolders folders = DefaultBrowserCacheFolders();
+    const std::string outside = home.Root() + "/outside";
+    auto fullSlot = [](const std::string& at) {
+        fs::create_directories(at + "/cache/Cache");
+        fs::create_directories(at + "/storage");
+        TempHome::WriteFile(at + "/.lock", "");
+        TempHome::WriteFile(at + "/cache/Cache/data_0", "page");
+        TempHome::WriteFile(at + "/storage/Cookies", "cookies");
+    };
+    // The Flash Player folder is a link.
+    fs::create_directories(outside + "/flash/#SharedObjects/X1");
+    TempHome::WriteFile(outside + "/flash/#SharedObjects/X1/game.sol", "sol");
+    fs::create_directories(home.Root() + "/config/Macromedia");
+    fs::create_directory_symlink(outside + "/flash", home.Root() + "/config/Macromedia/Flash Player");
+    // Slot 5 is a link to a whole slot elsewhere.
+    fullSlot(outside + "/slot");
+    fs::create_directories(folders.profileSlots);
+    fs::create_directory_symlink(outside + "/slot", ProfileSlotFolder(folders.profileSlots, 5));
+    // Slot 6's storage and slot 7's cache are links; their own other parts are real.
+    fullSlot(ProfileSlotFolder(folders.profileSlots, 6));
+    fullSlot(ProfileSlotFolder(folders.profileSlots, 7));
+    fullSlot(outside + "/parts");
+    const std::string six = ProfileSlotFolder(folders.profileSlots, 6);
+    const std::string seven = ProfileSlotFolder(folders.profileSlots, 7);
+    fs::remove_all(six + "/storage");
+    fs::create_directory_symlink(outside + "/parts/storage", six + "/storage");
+    fs::remove_all(seven + "/cache");
+    fs::create_directory_symlink(outside + "/parts/cache", seven + "/cache");
+
+    int asked = 0;
+    ClearBrowserCache(folders, [&](ipc::WindowId, What) { ++asked; });
+    EXPECT_EQ(asked, 0);
+    for (const char* kept : {"/flash/#SharedObjects/X1/game.sol", "/slot/cache/Cache/data_0",
+                             "/slot/storage/Cookies", "/parts/cache/Cache/data_0", "/parts/storage/Cookies"})
+        EXPECT_TRUE(Exists(outside + kept)) << kept;
+    // The real parts of the slots are cleared as usual.
+    EXPECT_FALSE(Exists(six + "/cache"));
+    EXPECT_FALSE(Exists(seven + "/storage/Cookies"));
+    // And the links themselves are still there.
+    EXPECT_TRUE(fs::is_symlink(six + "/storage"));
+    EXPECT_TRUE(fs::is_symlink(seven + "/cache"));
+}
+
 TEST(ClearBrowserCache, NothingThereIsNothingToDo) {
     TempHome home;
     int asked = 0;

@@ -12,8 +12,20 @@ TEST(HotKey, ParsingAndMatching) {
         const char* text;
         int bits, code;
     } cases[] = {
-        {"0,121", 0, 121}, {"2,9", 2, 9}, {"6,81", 6, 81},   {"121", 121, 0}, // no comma: bits only
-        {"", 0, 0},        {"x,y", 0, 0}, {" 2, 81", 2, 81}, {"2,81abc", 2, 81},
+        {"0,121", 0, 121},
+        {"2,9", 2, 9},
+        {"6,81", 6, 81},
+        {"121", 121, 0}, // no comma: bits only
+        {"", 0, 0},
+        {"x,y", 0, 0},
+        {" 2, 81", 2, 81},
+        {"2,81abc", 2, 81},
+        // Hostile stored values: no key.
+        {"7,-81", 7, 0},
+        {"7,99999999999999999999", 7, 0},
+        {"7,-99999999999999999999", 7, 0},
+        {"7,256", 7, 0},
+        {"7,text", 7, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -32,6 +44,8 @@ TEST(HotKey, TextsAndNames) {
     EXPECT_EQ(HotKeyText(81, 6), "Ctrl  +  Shift  +  Q");
     EXPECT_EQ(HotKeyText(121, 1), "Alt  +  F10");
     EXPECT_EQ(HotKeyText(9, 2), "Ctrl  +  Tab");
+    for (int nameless : {7, 124, 255, -5, 1 << 20})
+        EXPECT_EQ(HotKeyText(nameless, 7), "无") << nameless;
     EXPECT_EQ(KeyName(105), "Num 9");
     EXPECT_EQ(KeyName(220), "\\");
     EXPECT_EQ(KeyName(124), "");
@@ -63,6 +77,11 @@ TEST(HotKey, ReadFromTheProgramFolderWithDefaults) {
     HotKeySet s = ReadHotKeys();
     EXPECT_EQ(s.boss, (HotKey{121, 0}));
     EXPECT_EQ(s.sound, (HotKey{6, 81}));
+    // Almost a megabyte of digits, and text, read as no key.
+    TempHome::WriteFile(path, "[Orvn]\nSndKey=7," + std::string(1000000, '9') + "\nShortKey=3,F10\n");
+    s = ReadHotKeys();
+    EXPECT_EQ(HotKeyText(s.sound.code, s.sound.bits), "无");
+    EXPECT_EQ(HotKeyText(s.boss.code, s.boss.bits), "无");
     std::remove(path.c_str());
 }
 

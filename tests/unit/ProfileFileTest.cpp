@@ -1,5 +1,6 @@
 #include "platform/ProfileFile.h"
 #include "platform/SettingsStore.h"
+#include "platform/TextUtil.h"
 #include "support/Forked.h"
 #include "support/TempHome.h"
 
@@ -29,6 +30,12 @@ TEST(ProfileFile, ReadsLikePrivateProfileCalls) {
     EXPECT_EQ(f.GetString("Nowhere", "Game", "0"), "0");
     EXPECT_EQ(f.GetString("Orvn", "Game", "0", 2), "1"); // cut to the buffer
     EXPECT_EQ(f.GetString("Orvn", "Game", "0", 0), "");
+    // Characters are code points; stray continuation bytes count one each, so a
+    // cut value is never longer than four bytes a character (found by fuzzing:
+    // one lead byte before a megabyte of them passed whole).
+    EXPECT_EQ(platform::TruncateCodePoints("a电信1区", 3), "a电信");
+    EXPECT_EQ(platform::TruncateCodePoints("\xE7" + std::string(100000, '\x9d'), 63).size(), 3u + 62u);
+    EXPECT_EQ(platform::TruncateCodePoints(std::string(10, '\x9d'), 4), std::string(4, '\x9d'));
     EXPECT_EQ(f.GetInt("Orvn", "Game", 7), 12);
     EXPECT_EQ(f.GetInt("Orvn", "neg", 7), -3);
     EXPECT_EQ(f.GetInt("Orvn", "text", 7), 0);

@@ -1,5 +1,6 @@
 // The addresses and the cookie that the external sign-in window watches for.
 #include "web/SignInRules.h"
+#include "web/AddressText.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,22 @@ TEST(SignInRules, CookieIsSentToTheAddressesABrowserWouldSendItTo) {
         EXPECT_EQ(CookieSentTo(cookie, QUrl(QString::fromLatin1(c.address))), c.sent)
             << c.domain << " " << c.path << " " << c.address;
     }
+}
+
+TEST(SignInRules, CookieTextOfMoreThan255CharactersIsNoCompletion) {
+    // "Pauth=" and the value: 6 + 249 = 255 fit, one more does not.
+    EXPECT_TRUE(CookieTextFits(QNetworkCookie("Pauth", QByteArray(249, 'a'))));
+    EXPECT_FALSE(CookieTextFits(QNetworkCookie("Pauth", QByteArray(250, 'a'))));
+    EXPECT_FALSE(CookieTextFits(QNetworkCookie("Pauth", QByteArray(100000, 'a'))));
+}
+
+TEST(RefusedPageAddress, DataAndResourceAddressesAreNeverShown) {
+    for (const char* refused : {"data:text/html,<b>x</b>", "DATA:text/plain;base64,eA==", "qrc:/png/129.png",
+                                "qrc:///png/129.png", "QRC:/bmp/1.bmp"})
+        EXPECT_TRUE(IsRefusedPageAddress(QUrl(QString::fromUtf8(refused)))) << refused;
+    for (const char* shown : {"http://127.0.0.1/data:x", "https://example.com/qrc:/a", "about:blank",
+                              "http://data/", "app://loadgame/x"})
+        EXPECT_FALSE(IsRefusedPageAddress(QUrl(QString::fromUtf8(shown)))) << shown;
 }
 
 } // namespace

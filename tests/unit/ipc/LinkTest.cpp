@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -335,6 +336,66 @@ TEST_F(IpcLink, HandlerWithANestedLoopGetsLaterMessagesAfterItReturns) {
     PumpUntil([] { return false; }, 100);
     EXPECT_EQ(events.back(), "close");
     EXPECT_FALSE(ipc::EndpointListens(61));
+}
+
+TEST_F(IpcLink, LargeFramesDuringANestedLoopWaitInBoundedSpaceAndAllArrive) {
+    // While a handler shows a box, a peer streams 12 MB of large frames: the
+    // endpoint keeps about 1 MiB of them, the sender waits, and once the box
+    // closes every frame arrives, in order.
+    constexpr int kFrames = 200;
+    const std::string big(60000, 'x');
+    std::vector<std::string> got;
+    std::size_t mostQueued = 0;
+    bool boxFull = false;
+    ipc::Endpoint* self = nullptr;
+    ipc::Endpoint endpoint(81, [&](const Message& m) -> std::int64_t {
+        got.push_back(m.text.size() == big.size() ? std::to_string(m.wParam) : m.text);
+        if (m.text == "box") {
+            boxFull = PumpUntil(
+                [&] {
+                    mostQueued = std::max(mostQueued, self->QueuedBytes());
+                    return self->QueuedBytes() >= 1000000;
+                },
+                20000);
+            // It stays so for a while: nothing more is read.
+            PumpUntil(
+                [&] {
+                    mostQueued = std::max(mostQueued, self->QueuedBytes());
+                    return false;
+                },
+                500);
+        }
+        return 0;
+    });
+    self = &endpoint;
+    ASSERT_TRUE(endpoint.IsListening());
+    const QString path = QString::fromStdString(Folder() + "81");
+    std::atomic<int> written{0};
+    std::unique_ptr<QThread> sender(QThread::create([&] {
+        QLocalSocket s;
+        s.connectToServer(path);
+        if (!s.waitForConnected(1000)) return;
+        ipc::Frame f;
+        f.message = {UM_SOUNDSTATE, 0, 0, "box"};
+        std::string bytes = *ipc::EncodeFrame(f);
+        for (int i = 0; i < kFrames; ++i) {
+            f.message = {UM_SOUNDSTATE, static_cast<std::uint64_t>(i), 0, big};
+            bytes += *ipc::EncodeFrame(f);
+        }
+        s.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        while (s.bytesToWrite() > 0 && s.state() == QLocalSocket::ConnectedState)
+            s.waitForBytesWritten(30000);
+        written = 1;
+    }));
+    sender->start();
+    ASSERT_TRUE(PumpUntil([&] { return got.size() == kFrames + 1u; }, 60000)) << got.size();
+    EXPECT_TRUE(boxFull);
+    EXPECT_LE(mostQueued, 1024u * 1024u + ipc::kMaxFrame + ipc::kFrameHeader);
+    for (int i = 0; i < kFrames; ++i)
+        ASSERT_EQ(got[i + 1], std::to_string(i));
+    EXPECT_EQ(endpoint.QueuedBytes(), 0u);
+    sender->wait();
+    EXPECT_EQ(written, 1);
 }
 
 TEST_F(IpcLink, StalledAndSurplusConnectionsAreDroppedWhileGoodOnesStay) {
