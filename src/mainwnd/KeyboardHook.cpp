@@ -8,7 +8,7 @@
 
 CKeyboardHook::CKeyboardHook(KeyDown onKeyDown) : m_onKeyDown(std::move(onKeyDown)) {
     m_watch = std::make_unique<platform::KeyboardWatch>([this](const platform::KeyboardWatch::RawKey& key) {
-        const int vk = VirtualKeyFromKeySym(key.keysym);
+        const int vk = VirtualKeyOfKey(key.keysym, key.shifted);
         // The modifiers held before this key: a modifier's own press is matched
         // without itself, as a key-down's state reads on the keyboard.
         const int bits = m_modifiers.Bits();

@@ -115,7 +115,8 @@ bool CSettingDlg::eventFilter(QObject* watched, QEvent* event) {
         return true; // no pasting of the selection
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    const int code = RecordingKeyCode(key->key(), key->modifiers() & Qt::KeypadModifier);
+    const int code =
+        RecordingKeyCode(key->key(), key->modifiers() & Qt::KeypadModifier, key->nativeScanCode());
     const KeyRecord r = RecordKey(box, code, ModifierBitsFromQt(static_cast<int>(key->modifiers())));
     if (r.action == KeyRecord::Action::Default) return false;
     if (r.action == KeyRecord::Action::Show) {
@@ -131,7 +132,8 @@ bool CSettingDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CSettingDlg::keyPressEvent(QKeyEvent* event) {
     // Esc and Enter do nothing: the dialog ends through its buttons only.
-    const int code = RecordingKeyCode(event->key(), event->modifiers() & Qt::KeypadModifier);
+    const int code =
+        RecordingKeyCode(event->key(), event->modifiers() & Qt::KeypadModifier, event->nativeScanCode());
     if (RecordKey(std::nullopt, code, ModifierBitsFromQt(static_cast<int>(event->modifiers()))).action ==
         KeyRecord::Action::Consume) {
         event->accept();

@@ -1,6 +1,7 @@
 #include "web/MainFrame.h"
 
 #include "core/GameArea.h"
+#include "core/KeyRecording.h"
 #include "dialogs/FavDlg.h"
 #include "ipc/Link.h"
 #include "ipc/Messages.h"
@@ -164,7 +165,7 @@ void CMainFrame::LoadHotKeys() {
 }
 
 bool CMainFrame::OnKeyPress(const QKeyEvent& key) {
-    const int vk = VirtualKeyFromQtKey(key.key(), key.modifiers() & Qt::KeypadModifier);
+    const int vk = RecordingKeyCode(key.key(), key.modifiers() & Qt::KeypadModifier, key.nativeScanCode());
     const int bits = ModifierBitsFromQt(static_cast<int>(key.modifiers()));
     const bool alt = bits & kModAlt;
     const int scan = key.nativeScanCode() >= 8 ? static_cast<int>(key.nativeScanCode()) - 8 : 0;
