@@ -51,3 +51,10 @@ void CQuillet3Dlg::ForgetUnwatchedHotKeys() {
     m_hotKeys.boss = HotKey{0, 0};
     m_hotKeys.sound = HotKey{0, 0};
 }
+
+HotKey CQuillet3Dlg::MenuBossKey() const {
+    // Read from the file each time a menu opens, so that it names the key another
+    // launcher's settings saved a moment ago.
+    if (!m_keyboardHook || !m_keyboardHook->IsInstalled()) return HotKey{0, 0};
+    return ReadHotKeys().boss;
+}
