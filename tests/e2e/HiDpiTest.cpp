@@ -10,7 +10,7 @@ namespace {
 
 struct Scale {
     const char* factor;
-    const char* screen;    // Xvfb's, in device pixels: 1440 × 900 logical
+    const char* screen;                          // Xvfb's, in device pixels: 1440 × 900 logical
     LauncherProbe::Geometry maximised, restored; // the game window inside the main window
     const char* shot;
 };
