@@ -45,6 +45,25 @@ protected:
 TEST_P(HiDpiTest, TheGameWindowFillsTheGameAreaInDevicePixels) {
     home.SetEnv("QT_SCALE_FACTOR", GetParam().factor);
     Start();
+    // The 1483 × 759 login page on a 1440 × 900 screen: its top left corner and
+    // its panel (520 × 360 at (481, 199), with the page's caption and close
+    // button) lie on the screen.
+    const int loginWidth = int(std::lround(1483 * Ratio()));
+    std::string login;
+    ASSERT_TRUE(LauncherProbe::WaitFor(
+        [&] {
+            for (const auto& id : desktop.Windows("^6182Orvane$"))
+                if (desktop.WindowGeometry(id).w == loginWidth) login = id;
+            return !login.empty();
+        },
+        30s))
+        << "no login page";
+    const auto l = probe.AbsoluteGeometry(login);
+    EXPECT_GE(l.x, 0);
+    EXPECT_GE(l.y, 0);
+    EXPECT_LE(l.x + int(std::lround((481 + 520) * Ratio())), int(std::lround(1440 * Ratio())));
+    std::this_thread::sleep_for(5s);
+    Shot(std::string("login-") + GetParam().shot);
     ASSERT_TRUE(LoginAndWait("电信1区-玩家", 1));
     // Maximised to the work area: the whole screen.
     ASSERT_TRUE(GameWindowAt(GetParam().maximised)) << Where();
