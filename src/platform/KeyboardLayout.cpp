@@ -49,7 +49,10 @@ public:
     KeyLevels Of(std::uint32_t keycode) {
         if (!Follow()) return {};
         if (m_mapping.empty()) Read();
-        return {Sym(keycode, 0), Sym(keycode, 1)};
+        // The core mapping holds the first two groups (layouts) of the keymap in
+        // its first four columns; a desktop's layout switch selects the group.
+        const int column = Group() == 1 ? 2 : 0;
+        return {Sym(keycode, column), Sym(keycode, column + 1)};
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
@@ -83,12 +86,22 @@ private:
         std::free(reply);
     }
 
-    std::uint32_t Sym(std::uint32_t keycode, int level) const {
-        if (keycode < m_min || level >= m_perCode) return 0;
-        const std::size_t at = (keycode - m_min) * static_cast<std::size_t>(m_perCode) + level;
+    // The keyboard's locked and latched group now (raw key events carry no state).
+    int Group() const {
+        if (!m_hasXkb) return 0;
+        xcb_xkb_get_state_reply_t* state =
+            xcb_xkb_get_state_reply(m_c, xcb_xkb_get_state(m_c, XCB_XKB_ID_USE_CORE_KBD), nullptr);
+        const int group = state ? state->group : 0;
+        std::free(state);
+        return group;
+    }
+
+    std::uint32_t Sym(std::uint32_t keycode, int column) const {
+        if (keycode < m_min || column >= m_perCode) return 0;
+        const std::size_t at = (keycode - m_min) * static_cast<std::size_t>(m_perCode) + column;
         if (at >= m_mapping.size()) return 0;
         // A key with one keysym has it for both levels (letters: the lower case).
-        if (level == 1 && m_mapping[at] == 0) return m_mapping[at - 1];
+        if (column % 2 == 1 && m_mapping[at] == 0) return m_mapping[at - 1];
         return m_mapping[at];
     }
 

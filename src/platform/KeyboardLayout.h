@@ -14,8 +14,9 @@ struct KeyLevels {
     std::uint32_t shifted = 0;
 };
 
-// The levels of the key in the first group of the current layout; both 0 when
-// the key code has none or there is no X display.
+// The levels of the key in the layout in force (the keymap's first or second
+// group, as the desktop's layout switch selected it); both 0 when the key code
+// has none or there is no X display.
 KeyLevels KeyLevelsOf(std::uint32_t keycode);
 
 // Starts following layout changes on the application's X connection (at most once;

@@ -13,6 +13,10 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+// xkb.h names a field "explicit".
+#define explicit xkb_explicit
+#include <xcb/xkb.h>
+#undef explicit
 
 namespace {
 
@@ -41,6 +45,17 @@ protected:
     void Pump(std::chrono::milliseconds time) {
         for (auto until = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < until;)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    // Locks the keyboard's group (layout) as a desktop's layout switch does.
+    void LockGroup(int group) {
+        xcb_connection_t* c = xcb_connect(desktop.Display().c_str(), nullptr);
+        std::free(xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, 1, 0), nullptr));
+        xcb_xkb_latch_lock_state(c, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, static_cast<std::uint8_t>(group), 0, 0,
+                                 0);
+        xcb_flush(c);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // the lock is done
+        xcb_disconnect(c);
+        Pump(100ms);
     }
     // Presses keys (xdotool's names, or X key codes) and waits for the watch to
     // see a key that is not a modifier.
@@ -133,6 +148,15 @@ TEST_F(KeyboardLayoutTest, ALayoutSwitchedWhileWatchingIsFollowedAtOnce) {
     ASSERT_TRUE(Press(std::string("ctrl+") + kAC01));
     EXPECT_EQ(seen.back().vk, 81) << "the new layout's Ctrl+Q does not act";
     EXPECT_EQ(seen.back().bits, kModCtrl);
+
+    // Two layouts in one keymap, switched as desktops do.
+    constexpr const char* kAC10 = "47"; // US ";", German "ö"
+    Layout("-layout us,de");
+    ASSERT_TRUE(Press(kAC10));
+    EXPECT_EQ(seen.back().vk, 186);
+    LockGroup(1);
+    ASSERT_TRUE(Press(kAC10));
+    EXPECT_EQ(seen.back().vk, 192) << "the desktop's layout switch is not followed";
 }
 
 } // namespace
