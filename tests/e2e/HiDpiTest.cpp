@@ -13,6 +13,7 @@ struct Scale {
     const char* screen;                          // Xvfb's, in device pixels: 1440 × 900 logical
     LauncherProbe::Geometry maximised, restored; // the game window inside the main window
     const char* shot;
+    friend void PrintTo(const Scale& s, std::ostream* os) { *os << "scale " << s.factor; }
 };
 
 class HiDpiTest : public MainFlowFixture, public ::testing::WithParamInterface<Scale> {
