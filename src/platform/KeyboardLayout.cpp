@@ -25,6 +25,7 @@ public:
         m_app = QCoreApplication::instance();
         m_mapping.clear();
         m_hasXkb = false;
+        m_group = 0;
         auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
         m_c = x11 ? x11->connection() : nullptr;
         if (!m_c) return false;
@@ -32,12 +33,16 @@ public:
             xkb && xkb->present) {
             m_xkbEvent = xkb->first_event;
             std::free(xcb_xkb_use_extension_reply(m_c, xcb_xkb_use_extension(m_c, 1, 0), nullptr));
-            // Only these two kinds are touched: the connection's other XKB events
-            // (the state events Qt follows) stay as selected.
-            constexpr std::uint16_t kinds =
-                XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
+            // A new keymap, a changed one, and the state: its group is the layout a
+            // desktop's layout switch selected. All details of these kinds; the
+            // connection's other XKB events stay as selected.
+            constexpr std::uint16_t kinds = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY |
+                                            XCB_XKB_EVENT_TYPE_MAP_NOTIFY | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
             xcb_xkb_select_events(m_c, XCB_XKB_ID_USE_CORE_KBD, kinds, 0, kinds, 0xff, 0xff, nullptr);
-            xcb_flush(m_c);
+            xcb_xkb_get_state_reply_t* state =
+                xcb_xkb_get_state_reply(m_c, xcb_xkb_get_state(m_c, XCB_XKB_ID_USE_CORE_KBD), nullptr);
+            m_group = state ? state->group : 0;
+            std::free(state);
             m_hasXkb = true;
         } else {
             qCWarning(lcPlatform) << "keyboard layout: no XKB; following core mapping events only";
@@ -51,7 +56,7 @@ public:
         if (m_mapping.empty()) Read();
         // The core mapping holds the first two groups (layouts) of the keymap in
         // its first four columns; a desktop's layout switch selects the group.
-        const int column = Group() == 1 ? 2 : 0;
+        const int column = m_group == 1 ? 2 : 0;
         return {Sym(keycode, column), Sym(keycode, column + 1)};
     }
 
@@ -60,6 +65,10 @@ public:
         auto* ev = static_cast<xcb_generic_event_t*>(message);
         const std::uint8_t kind = ev->response_type & 0x7f;
         // An XKB event carries its own kind in the second byte.
+        if (m_hasXkb && kind == m_xkbEvent && ev->pad0 == XCB_XKB_STATE_NOTIFY) {
+            m_group = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(ev)->group;
+            return false;
+        }
         const bool layoutChanged =
             kind == XCB_MAPPING_NOTIFY ||
             (m_hasXkb && kind == m_xkbEvent &&
@@ -86,16 +95,6 @@ private:
         std::free(reply);
     }
 
-    // The keyboard's locked and latched group now (raw key events carry no state).
-    int Group() const {
-        if (!m_hasXkb) return 0;
-        xcb_xkb_get_state_reply_t* state =
-            xcb_xkb_get_state_reply(m_c, xcb_xkb_get_state(m_c, XCB_XKB_ID_USE_CORE_KBD), nullptr);
-        const int group = state ? state->group : 0;
-        std::free(state);
-        return group;
-    }
-
     std::uint32_t Sym(std::uint32_t keycode, int column) const {
         if (keycode < m_min || column >= m_perCode) return 0;
         const std::size_t at = (keycode - m_min) * static_cast<std::size_t>(m_perCode) + column;
@@ -109,6 +108,7 @@ private:
     QPointer<QCoreApplication> m_app;
     bool m_hasXkb = false;
     std::uint8_t m_xkbEvent = 0;
+    int m_group = 0; // the keyboard's effective group, from XKB's state events
     std::vector<xcb_keysym_t> m_mapping;
     std::uint32_t m_min = 0;
     int m_perCode = 0;

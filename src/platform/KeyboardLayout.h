@@ -1,10 +1,11 @@
 #pragma once
 // The keysyms that the display's current keyboard layout gives a physical key (an
 // X key code), without and with Shift: on AZERTY the digit row gives "&" and "1".
-// The layout is read once and read again when it changes (setxkbmap, or a
-// desktop's layout switch): XKB tells of that with its new-keyboard and map
-// events, which XKB-aware connections such as Qt's get instead of the core
-// mapping event.
+// The layout is read once and read again when it changes (setxkbmap): XKB tells
+// of that with its new-keyboard and map events, which XKB-aware connections such
+// as Qt's get instead of the core mapping event. A desktop's switch between the
+// layouts of one keymap changes the keyboard's group, which XKB's state events
+// carry.
 #include <cstdint>
 
 namespace platform {

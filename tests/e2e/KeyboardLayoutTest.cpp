@@ -17,6 +17,7 @@
 #define explicit xkb_explicit
 #include <xcb/xkb.h>
 #undef explicit
+#include <xcb/xtest.h>
 
 namespace {
 
@@ -57,11 +58,25 @@ protected:
         xcb_disconnect(c);
         Pump(100ms);
     }
+    // Presses and releases one key by its X key code through XTEST, leaving the
+    // group alone (xdotool locks the group it finds a key in), and waits as Press.
+    bool PressKeyCode(std::uint8_t keycode) {
+        seen.clear();
+        xcb_connection_t* c = xcb_connect(desktop.Display().c_str(), nullptr);
+        for (std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE})
+            xcb_test_fake_input(c, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        xcb_disconnect(c);
+        return WaitForKey();
+    }
     // Presses keys (xdotool's names, or X key codes) and waits for the watch to
     // see a key that is not a modifier.
     bool Press(const std::string& keys) {
         seen.clear();
         desktop.Xdo("key " + keys);
+        return WaitForKey();
+    }
+    bool WaitForKey() {
         for (auto until = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < until;) {
             QApplication::processEvents(QEventLoop::AllEvents, 20);
             if (!seen.empty()) {
@@ -149,13 +164,13 @@ TEST_F(KeyboardLayoutTest, ALayoutSwitchedWhileWatchingIsFollowedAtOnce) {
     EXPECT_EQ(seen.back().vk, 81) << "the new layout's Ctrl+Q does not act";
     EXPECT_EQ(seen.back().bits, kModCtrl);
 
-    // Two layouts in one keymap, switched as desktops do.
-    constexpr const char* kAC10 = "47"; // US ";", German "ö"
+    // Two layouts in one keymap, switched as desktops do. The key 47: US ";",
+    // German "ö".
     Layout("-layout us,de");
-    ASSERT_TRUE(Press(kAC10));
+    ASSERT_TRUE(PressKeyCode(47));
     EXPECT_EQ(seen.back().vk, 186);
     LockGroup(1);
-    ASSERT_TRUE(Press(kAC10));
+    ASSERT_TRUE(PressKeyCode(47));
     EXPECT_EQ(seen.back().vk, 192) << "the desktop's layout switch is not followed";
 }
 
