@@ -1,4 +1,5 @@
 #include "skin/BtnEx.h"
+#include "skin/SkinDraw.h"
 
 #include "skin/SkinFont.h"
 #include "skin/SkinImage.h"
@@ -54,8 +55,7 @@ QSize CBtnEx::sizeHint() const {
 
 void CBtnEx::paintEvent(QPaintEvent*) {
     const State state = CurrentState();
-    QImage buffer(size(), QImage::Format_ARGB32_Premultiplied);
-    buffer.fill(Qt::transparent);
+    QImage buffer = PaintBuffer(*this, size());
     {
         QPainter p(&buffer);
         if (state < m_imgList.size()) {

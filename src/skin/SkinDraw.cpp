@@ -3,6 +3,7 @@
 #include "skin/SkinImage.h"
 
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
 
 bool SkinFitsFrame(QSize skin, int border, int caption) {
@@ -82,4 +83,12 @@ QRegion SkinWindowRegion(const QImage& skin, QSize window) {
             test(w - 1 - c, y, Wn - 1 - c, Hn + y - h);
         }
     return region.subtracted(cut);
+}
+
+QImage PaintBuffer(const QWidget& widget, QSize size) {
+    const qreal ratio = widget.devicePixelRatioF();
+    QImage buffer(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    buffer.setDevicePixelRatio(ratio);
+    buffer.fill(Qt::transparent);
+    return buffer;
 }
