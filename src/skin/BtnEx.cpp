@@ -61,10 +61,10 @@ void CBtnEx::paintEvent(QPaintEvent*) {
         if (state < m_imgList.size()) {
             const QImage& image = m_imgList.at(state);
             if (image.size() == size()) {
-                p.drawImage(0, 0, image);
+                DrawSkinPicture(p, image.rect(), image, image.rect());
             } else {
                 p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-                p.drawImage(rect(), image);
+                DrawSkinPicture(p, rect(), image, image.rect());
             }
         }
         if (!m_strText.isEmpty()) {

@@ -52,13 +52,15 @@ void PaintSkin(QPainter& painter, const QImage& skin, const QVector<SkinPiece>& 
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const SkinPiece& piece : plan) {
         if (piece.stretch) {
-            painter.drawImage(piece.dst, skin, piece.src);
+            DrawSkinPicture(painter, piece.dst, skin, piece.src);
             continue;
         }
         // A copy reads only what the skin holds; the rest of its destination stays as it was.
         const QRect src = piece.src.intersected(skin.rect());
         if (src.isEmpty()) continue;
-        painter.drawImage(piece.dst.topLeft() + (src.topLeft() - piece.src.topLeft()), skin, src);
+        DrawSkinPicture(painter,
+                        QRect(piece.dst.topLeft() + (src.topLeft() - piece.src.topLeft()), src.size()), skin,
+                        src);
     }
     painter.restore();
 }

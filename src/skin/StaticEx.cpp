@@ -87,7 +87,9 @@ void CStaticEx::paintEvent(QPaintEvent*) {
     QImage buffer = PaintBuffer(*this, size());
     {
         QPainter p(&buffer);
-        if (!m_image.isNull()) p.drawImage(3, (height() - m_nImageHeight) / 2, m_image);
+        if (!m_image.isNull())
+            DrawSkinPicture(p, QRect(QPoint(3, (height() - m_nImageHeight) / 2), m_image.size()), m_image,
+                            m_image.rect());
         DrawLabelText(p);
     }
     QPainter(this).drawImage(0, 0, buffer);
