@@ -106,7 +106,6 @@ bool CMessageBox::OnInitDialog() {
     if (two)
         m_btnCancel = MakeButton(kSecondButtonId, m_hbmCancel, g.second,
                                  m_nType == 4 ? QStringLiteral("否") : QStringLiteral("取消"));
-    PlaceOverOwner();
     return true;
 }
 
@@ -131,6 +130,8 @@ void CMessageBox::PlaceOverOwner() {
 }
 
 void CMessageBox::showEvent(QShowEvent* event) {
+    // Where the dialog framework just placed it, before the window is mapped.
+    if (!event->spontaneous()) PlaceOverOwner();
     CDlgEx::showEvent(event);
     // It takes the keyboard, whichever window had it.
     raise();
