@@ -1,6 +1,8 @@
 #include "core/KeyRecording.h"
 
 #include "core/HotKey.h"
+#include "core/KeySyms.h"
+#include "platform/KeyboardLayout.h"
 
 #include <Qt>
 
@@ -52,6 +54,15 @@ KeyRecord RecordKey(std::optional<HotKeyBox> box, int code, int bits) {
     if (bits & kModAlt) r.text += "Alt  +  ";
     r.text += name;
     return r;
+}
+
+int RecordingKeyCode(int qtKey, bool keypad, std::uint32_t keycode) {
+    // The number pad's keys follow Num Lock, which Qt has read already.
+    if (keycode && !keypad) {
+        const platform::KeyLevels levels = platform::KeyLevelsOf(keycode);
+        if (const int vk = VirtualKeyOfKey(levels.unshifted, levels.shifted)) return vk;
+    }
+    return RecordingKeyCode(qtKey, keypad);
 }
 
 int RecordingKeyCode(int qtKey, bool keypad) {

@@ -2,6 +2,7 @@
 // How the settings dialog records a hot key from a key press in one of its three
 // edit boxes: which presses it looks at, which keys a box takes, and the text the
 // box then shows.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -33,3 +34,8 @@ KeyRecord RecordKey(std::optional<HotKeyBox> box, int code, int bits);
 // The virtual-key code of a Qt key as the settings dialog records it: as
 // VirtualKeyFromQtKey, with the Super keys as the Windows keys.
 int RecordingKeyCode(int qtKey, bool keypad);
+// The same from the physical key where the display tells it (keycode: the X key
+// code, a key event's native scan code; 0 for none): its code in the current
+// layout, as the key watch sees it, so that Shift+1 records 49 and the digit row
+// of AZERTY records its digits.
+int RecordingKeyCode(int qtKey, bool keypad, std::uint32_t keycode);

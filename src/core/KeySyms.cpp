@@ -58,11 +58,11 @@ constexpr std::pair<std::uint32_t, int> kKeySyms[] = {
     {0xff7f, 144}, // Num_Lock
     {0xff14, 145}, // Scroll_Lock
     {0x003b, 186}, // semicolon
-    {0x003a, 186}, // colon
+    {0x003a, 191}, // colon (unshifted: the ":/" key of AZERTY)
     {0x003d, 187}, // equal
     {0x002b, 187}, // plus
     {0x002c, 188}, // comma
-    {0x003c, 188}, // less
+    {0x003c, 226}, // less (unshifted: the "<>" key of 102-key keyboards)
     {0x002d, 189}, // minus
     {0x005f, 189}, // underscore
     {0x002e, 190}, // period
@@ -79,7 +79,44 @@ constexpr std::pair<std::uint32_t, int> kKeySyms[] = {
     {0x007d, 221}, // braceright
     {0x0027, 222}, // apostrophe
     {0x0022, 222}, // quotedbl
+    // The further keys of German and French keyboards, as Windows names them
+    // for those layouts.
+    {0x00fc, 186}, // udiaeresis
+    {0x0024, 186}, // dollar (AZERTY "$£")
+    {0x0023, 191}, // numbersign (German "#'")
+    {0x00f6, 192}, // odiaeresis
+    {0x00f9, 192}, // ugrave (AZERTY "ù%")
+    {0x00df, 219}, // ssharp
+    {0x0029, 219}, // parenright (AZERTY ")°")
+    {0xfe52, 220}, // dead_circumflex (German "^°")
+    {0x005e, 220}, // asciicircum
+    {0x002a, 220}, // asterisk (AZERTY "*µ")
+    {0xfe51, 221}, // dead_acute (German "´`")
+    {0x00b4, 221}, // acute
+    {0x00e4, 222}, // adiaeresis
+    {0x00b2, 222}, // twosuperior (AZERTY "²")
+    {0x0021, 223}, // exclam (AZERTY "!§")
 };
+
+// Keys whose unshifted keysym names another key on another layout: told apart by
+// their shifted keysym.
+struct KeyPair {
+    std::uint32_t unshifted, shifted;
+    int vk;
+};
+constexpr KeyPair kKeyPairs[] = {
+    {0x003b, 0x002e, 190}, // AZERTY ";."
+    {0xfe52, 0xfe57, 221}, // AZERTY "^¨" (dead keys)
+    {0x005e, 0x00a8, 221}, // AZERTY "^¨"
+};
+
+bool IsDigit(std::uint32_t keysym) {
+    return keysym >= 0x30 && keysym <= 0x39;
+}
+
+bool IsLetter(std::uint32_t keysym) {
+    return (keysym >= 0x41 && keysym <= 0x5a) || (keysym >= 0x61 && keysym <= 0x7a);
+}
 
 } // namespace
 
@@ -92,6 +129,14 @@ int VirtualKeyFromKeySym(std::uint32_t keysym) {
     const auto* it = std::find_if(std::begin(kKeySyms), std::end(kKeySyms),
                                   [keysym](const auto& e) { return e.first == keysym; });
     return it == std::end(kKeySyms) ? 0 : it->second;
+}
+
+int VirtualKeyOfKey(std::uint32_t unshifted, std::uint32_t shifted) {
+    for (const KeyPair& p : kKeyPairs)
+        if (p.unshifted == unshifted && p.shifted == shifted) return p.vk;
+    // The digit row of AZERTY types its digits with Shift.
+    if (!IsDigit(unshifted) && !IsLetter(unshifted) && IsDigit(shifted)) return static_cast<int>(shifted);
+    return VirtualKeyFromKeySym(unshifted);
 }
 
 int ModifierBitOfVirtualKey(int vk) {

@@ -10,6 +10,12 @@
 // codes (its digits to "Num 0".."Num 9", its arrows and Home/End to the plain ones).
 int VirtualKeyFromKeySym(std::uint32_t keysym);
 
+// The virtual-key code of a physical key from the keysyms its layout gives it
+// without and with Shift, so that each key has one code whatever the layout and
+// whatever Shift does: the digit row of AZERTY ("&" and "1") is 49, the German
+// "<>" key 226 (not the comma's 188), "ö" 192, as Windows names them.
+int VirtualKeyOfKey(std::uint32_t unshifted, std::uint32_t shifted);
+
 // The modifier bit (Ctrl 2, Shift 4, Alt 1) a virtual-key code stands for; 0 for
 // other keys.
 int ModifierBitOfVirtualKey(int vk);

@@ -8,7 +8,7 @@
 
 CKeyboardHook::CKeyboardHook(KeyDown onKeyDown) : m_onKeyDown(std::move(onKeyDown)) {
     m_watch = std::make_unique<platform::KeyboardWatch>([this](const platform::KeyboardWatch::RawKey& key) {
-        const int vk = VirtualKeyFromKeySym(key.keysym);
+        const int vk = VirtualKeyOfKey(key.keysym, key.shifted);
         // The modifiers held before this key: a modifier's own press is matched
         // without itself, as a key-down's state reads on the keyboard.
         const int bits = m_modifiers.Bits();
@@ -50,4 +50,11 @@ void CQuillet3Dlg::ForgetUnwatchedHotKeys() {
     if (m_keyboardHook && m_keyboardHook->IsInstalled()) return;
     m_hotKeys.boss = HotKey{0, 0};
     m_hotKeys.sound = HotKey{0, 0};
+}
+
+HotKey CQuillet3Dlg::MenuBossKey() const {
+    // Read from the file each time a menu opens, so that it names the key another
+    // launcher's settings saved a moment ago.
+    if (!m_keyboardHook || !m_keyboardHook->IsInstalled()) return HotKey{0, 0};
+    return ReadHotKeys().boss;
 }

@@ -2,6 +2,7 @@
 // window-switch key, Escape and Space swallowed, Ctrl+D and F5 passed to the game.
 #include "mainwnd/Quillet3Dlg.h"
 
+#include "core/KeyRecording.h"
 #include "ipc/Messages.h"
 #include "mainwnd/Log.h"
 
@@ -40,7 +41,8 @@ bool CQuillet3Dlg::eventFilter(QObject* watched, QEvent* e) {
     if (!w || w->window() != this) return CDlgEx::eventFilter(watched, e);
     auto* key = static_cast<QKeyEvent*>(e);
     if (key->isAutoRepeat() && key->key() == Qt::Key_D) return CDlgEx::eventFilter(watched, e);
-    const int vk = VirtualKeyFromQtKey(key->key(), key->modifiers() & Qt::KeypadModifier);
+    // The physical key's code, as the settings dialog recorded it.
+    const int vk = RecordingKeyCode(key->key(), key->modifiers() & Qt::KeypadModifier, key->nativeScanCode());
     const int bits = ModifierBitsFromQt(static_cast<int>(key->modifiers()));
     if (vk && FilterKey(vk, bits, bits & kModAlt)) return true;
     return CDlgEx::eventFilter(watched, e);

@@ -1,4 +1,5 @@
 // The main window's hot-key settings dialog.
+#include "mainwnd/KeyboardHook.h"
 #include "mainwnd/Quillet3Dlg.h"
 #include "mainwnd/SettingDlg.h"
 
@@ -9,6 +10,7 @@ void CQuillet3Dlg::ShowSettings() {
         return;
     }
     CSettingDlg dlg(this);
+    dlg.SetKeysUnwatched(!m_keyboardHook || !m_keyboardHook->IsInstalled());
     m_settingDlg = &dlg;
     dlg.exec();
 }

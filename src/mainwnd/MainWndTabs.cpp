@@ -11,6 +11,7 @@
 #include "mainwnd/TabStrip.h"
 #include "mainwnd/TabStripWidget.h"
 #include "mainwnd/TrayIcon.h"
+#include "platform/DevicePixels.h"
 #include "platform/StartProcess.h"
 #include "platform/WebSandboxSwitch.h"
 #include "platform/X11Window.h"
@@ -74,7 +75,9 @@ void CQuillet3Dlg::TabsChanged() {
 
 void CQuillet3Dlg::MoveToGameArea(WindowId wnd) {
     const StripRect a = GameArea(width(), height());
-    platform::MoveNativeWindow(wnd, a.left, a.top, a.Width(), a.Height());
+    const platform::DeviceRect d =
+        platform::ToDevicePixels(a.left, a.top, a.Width(), a.Height(), devicePixelRatioF());
+    platform::MoveNativeWindow(wnd, d.x, d.y, d.width, d.height);
 }
 
 void CQuillet3Dlg::PostToShownGame(const ipc::Message& m) {

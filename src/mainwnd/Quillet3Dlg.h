@@ -111,6 +111,8 @@ private:
     void KeyboardHookProc(int vk, int bits);
     // The boss and sound keys read as none when no key of another program can be seen.
     void ForgetUnwatchedHotKeys();
+    // The boss key that the menus name: the stored one, none when unwatched.
+    HotKey MenuBossKey() const;
     // The keyboard filter: true when the key was consumed.
     bool FilterKey(int vk, int bits, bool sys);
     // A close request (fromLauncher: a tab process's login ended) from process

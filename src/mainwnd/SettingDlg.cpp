@@ -85,6 +85,14 @@ bool CSettingDlg::OnInitDialog() {
 
         m_nCodes[i] = stored[i].code;
         edit->setText(QString::fromStdString(HotKeyText(stored[i].code, stored[i].bits)));
+        if (m_bKeysUnwatched && i != static_cast<int>(HotKeyBox::Switch)) {
+            // Keys that could never act are neither shown nor recorded; what is
+            // stored stays for a desktop where they can.
+            edit->setText(QStringLiteral("无"));
+            edit->setEnabled(false);
+            m_lblExamples[i]->m_strText = QStringLiteral("无法监视其他程序的按键，此键不起作用");
+            m_lblExamples[i]->setGeometry(group.left() + 14, group.top() + 58, group.width() - 28, 18);
+        }
     }
     const QImage strip = LoadSkinImage(133);
     m_btnOk = new CBtnEx(QStringLiteral("确定"), this);
@@ -115,7 +123,8 @@ bool CSettingDlg::eventFilter(QObject* watched, QEvent* event) {
         return true; // no pasting of the selection
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    const int code = RecordingKeyCode(key->key(), key->modifiers() & Qt::KeypadModifier);
+    const int code =
+        RecordingKeyCode(key->key(), key->modifiers() & Qt::KeypadModifier, key->nativeScanCode());
     const KeyRecord r = RecordKey(box, code, ModifierBitsFromQt(static_cast<int>(key->modifiers())));
     if (r.action == KeyRecord::Action::Default) return false;
     if (r.action == KeyRecord::Action::Show) {
@@ -131,7 +140,8 @@ bool CSettingDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CSettingDlg::keyPressEvent(QKeyEvent* event) {
     // Esc and Enter do nothing: the dialog ends through its buttons only.
-    const int code = RecordingKeyCode(event->key(), event->modifiers() & Qt::KeypadModifier);
+    const int code =
+        RecordingKeyCode(event->key(), event->modifiers() & Qt::KeypadModifier, event->nativeScanCode());
     if (RecordKey(std::nullopt, code, ModifierBitsFromQt(static_cast<int>(event->modifiers()))).action ==
         KeyRecord::Action::Consume) {
         event->accept();
@@ -143,8 +153,10 @@ void CSettingDlg::keyPressEvent(QKeyEvent* event) {
 void CSettingDlg::OnOK() {
     std::array<HotKeyBoxValue, 3> boxes;
     for (int i = 0; i < 3; ++i)
-        boxes[i] = {m_edits[i]->text().toStdString(), m_nCodes[i]};
-    if (HotKeyTextsConflict(boxes)) {
+        boxes[i] = {m_edits[i]->isEnabled() ? m_edits[i]->text().toStdString() : std::string(), m_nCodes[i]};
+    // A box that takes no keys (empty text) is neither saved nor compared.
+    const bool conflict = !m_bKeysUnwatched && HotKeyTextsConflict(boxes);
+    if (conflict) {
         AppMessageBox(this, MsgBoxType::Ok, QStringLiteral("热键冲突，请重新设置不同热键值"));
         return;
     }

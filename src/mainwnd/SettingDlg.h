@@ -21,6 +21,9 @@ public:
     ~CSettingDlg() override;
 
     bool OnInitDialog() override;
+    // Before it is shown: the keys of other programs cannot be watched here, so
+    // the boss and sound boxes show "无", take no keys and say why.
+    void SetKeysUnwatched(bool unwatched) { m_bKeysUnwatched = unwatched; }
 
     // The three group boxes: where they lie and their titles, in the order boss,
     // switch, sound.
@@ -48,6 +51,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool m_bKeysUnwatched = false;
     std::optional<HotKeyBox> BoxOf(const QObject* widget) const;
 };
 

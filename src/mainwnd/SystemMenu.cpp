@@ -44,7 +44,7 @@ int CommandOf(const QAction* chosen) {
 
 void CQuillet3Dlg::ShowSystemMenu() {
     QMenu menu(this);
-    FillMenu(menu, MenuKind::System, m_hotKeys.boss);
+    FillMenu(menu, MenuKind::System, MenuBossKey());
     // Under the button: its left edge, two pixels below its bottom.
     const QPoint at = m_btnSystem->mapToGlobal(QPoint(0, m_btnSystem->height() + 2));
     RunMenuCommand(CommandOf(menu.exec(at)));
@@ -55,7 +55,7 @@ void CQuillet3Dlg::ShowTrayMenu() {
     // the keyboard itself, and closes on a click elsewhere.
     const QPoint cursor = QCursor::pos();
     QMenu menu(this);
-    FillMenu(menu, MenuKind::Tray, m_hotKeys.boss);
+    FillMenu(menu, MenuKind::Tray, MenuBossKey());
     // Its lower right corner at the pointer.
     const QSize size = menu.sizeHint();
     RunMenuCommand(CommandOf(menu.exec(cursor - QPoint(size.width(), size.height()))));

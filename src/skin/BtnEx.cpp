@@ -1,4 +1,5 @@
 #include "skin/BtnEx.h"
+#include "skin/SkinDraw.h"
 
 #include "skin/SkinFont.h"
 #include "skin/SkinImage.h"
@@ -54,17 +55,16 @@ QSize CBtnEx::sizeHint() const {
 
 void CBtnEx::paintEvent(QPaintEvent*) {
     const State state = CurrentState();
-    QImage buffer(size(), QImage::Format_ARGB32_Premultiplied);
-    buffer.fill(Qt::transparent);
+    QImage buffer = PaintBuffer(*this, size());
     {
         QPainter p(&buffer);
         if (state < m_imgList.size()) {
             const QImage& image = m_imgList.at(state);
             if (image.size() == size()) {
-                p.drawImage(0, 0, image);
+                DrawSkinPicture(p, image.rect(), image, image.rect());
             } else {
                 p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-                p.drawImage(rect(), image);
+                DrawSkinPicture(p, rect(), image, image.rect());
             }
         }
         if (!m_strText.isEmpty()) {

@@ -186,8 +186,7 @@ void CDlgEx::PaintContent(QPainter&) {}
 
 void CDlgEx::paintEvent(QPaintEvent*) {
     if (m_bmpSkin.isNull()) return;
-    QImage buffer(size(), QImage::Format_ARGB32_Premultiplied);
-    buffer.fill(Qt::transparent);
+    QImage buffer = PaintBuffer(*this, size());
     {
         QPainter p(&buffer);
         OnEraseBkgnd(p);

@@ -1,4 +1,5 @@
 #include "skin/ImgProgress.h"
+#include "skin/SkinDraw.h"
 
 #include "skin/ProgressFill.h"
 #include "skin/SkinFont.h"
@@ -21,8 +22,7 @@ bool CImgProgress::SetImages(const QImage& background, const QImage& fill) {
 }
 
 void CImgProgress::paintEvent(QPaintEvent*) {
-    QImage buffer(m_rcCtrl.size().isEmpty() ? size() : m_rcCtrl.size(), QImage::Format_ARGB32_Premultiplied);
-    buffer.fill(Qt::transparent);
+    QImage buffer = PaintBuffer(*this, m_rcCtrl.size().isEmpty() ? size() : m_rcCtrl.size());
     {
         QPainter p(&buffer);
         if (!m_hbmBack.isNull()) DrawKeyed(p, m_hbmBack.rect(), m_hbmBack, m_hbmBack.rect());

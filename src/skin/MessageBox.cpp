@@ -5,9 +5,12 @@
 #include "skin/SkinImage.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
 
 namespace {
 // Size of a button whose strip is missing.
@@ -106,7 +109,29 @@ bool CMessageBox::OnInitDialog() {
     return true;
 }
 
+void CMessageBox::PlaceOverOwner() {
+    // Placed here, not left to the window manager (which may put a window of its
+    // choosing anywhere, a corner of the screen say): centred over the owner's
+    // window while it shows, else over the work area, and kept inside the latter.
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect work = screen ? screen->availableGeometry() : QRect();
+    const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : work;
+    if (over.isEmpty()) return;
+    QRect box(QPoint(0, 0), size());
+    box.moveCenter(over.center());
+    if (!work.isEmpty()) {
+        box.moveRight(std::min(box.right(), work.right()));
+        box.moveBottom(std::min(box.bottom(), work.bottom()));
+        box.moveLeft(std::max(box.left(), work.left()));
+        box.moveTop(std::max(box.top(), work.top()));
+    }
+    move(box.topLeft());
+}
+
 void CMessageBox::showEvent(QShowEvent* event) {
+    // Where the dialog framework just placed it, before the window is mapped.
+    if (!event->spontaneous()) PlaceOverOwner();
     CDlgEx::showEvent(event);
     // It takes the keyboard, whichever window had it.
     raise();

@@ -54,6 +54,7 @@ protected:
 
 private:
     CBtnEx* MakeButton(int id, const QImage& strip, const QRect& rect, const QString& label);
+    void PlaceOverOwner();
 
     QImage m_hbmSkin;
     QImage m_hbmClose;

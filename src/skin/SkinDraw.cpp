@@ -3,6 +3,7 @@
 #include "skin/SkinImage.h"
 
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
 
 bool SkinFitsFrame(QSize skin, int border, int caption) {
@@ -51,13 +52,15 @@ void PaintSkin(QPainter& painter, const QImage& skin, const QVector<SkinPiece>& 
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const SkinPiece& piece : plan) {
         if (piece.stretch) {
-            painter.drawImage(piece.dst, skin, piece.src);
+            DrawSkinPicture(painter, piece.dst, skin, piece.src);
             continue;
         }
         // A copy reads only what the skin holds; the rest of its destination stays as it was.
         const QRect src = piece.src.intersected(skin.rect());
         if (src.isEmpty()) continue;
-        painter.drawImage(piece.dst.topLeft() + (src.topLeft() - piece.src.topLeft()), skin, src);
+        DrawSkinPicture(painter,
+                        QRect(piece.dst.topLeft() + (src.topLeft() - piece.src.topLeft()), src.size()), skin,
+                        src);
     }
     painter.restore();
 }
@@ -82,4 +85,12 @@ QRegion SkinWindowRegion(const QImage& skin, QSize window) {
             test(w - 1 - c, y, Wn - 1 - c, Hn + y - h);
         }
     return region.subtracted(cut);
+}
+
+QImage PaintBuffer(const QWidget& widget, QSize size) {
+    const qreal ratio = widget.devicePixelRatioF();
+    QImage buffer(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    buffer.setDevicePixelRatio(ratio);
+    buffer.fill(Qt::transparent);
+    return buffer;
 }

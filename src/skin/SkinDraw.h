@@ -5,6 +5,12 @@
 #include <QVector>
 
 class QPainter;
+class QWidget;
+
+// A transparent picture of `size` (logical pixels) for a widget to paint into and
+// then copy to itself in one go: at the widget's device pixel ratio, so that text
+// and lines come out sharp on a HiDPI screen, not a logical picture blown up.
+QImage PaintBuffer(const QWidget& widget, QSize size);
 
 // One piece of a skin drawing: `src` of the skin goes to `dst` of the window,
 // copied 1:1 (same size) or stretched.

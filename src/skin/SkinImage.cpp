@@ -3,7 +3,9 @@
 #include "skin/Log.h"
 
 #include <QFile>
+#include <QHash>
 #include <QPainter>
+#include <QPair>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires.
 static void InitResourceSet() {
@@ -43,23 +45,23 @@ QImage ConvertToColourKey(const QImage& bitmap, QRgb key) {
     return out;
 }
 
-QImage LoadSkinImage(int id) {
-    InitSkinResources();
-    const QString bmp = QStringLiteral(":/bmp/%1.bmp").arg(id);
-    if (QFile::exists(bmp)) {
-        QImage image(bmp);
-        if (!image.isNull()) return image.convertToFormat(QImage::Format_RGB32);
-    }
-    const QString png = QStringLiteral(":/png/%1.png").arg(id);
-    if (!QFile::exists(png)) {
-        qCWarning(lcSkin) << "no skin image" << id;
-        return {};
-    }
+namespace {
+
+// The "@2x" twins of skin images, by the cache key of the 1x image (copies of an
+// image share it). Only images made from the resources and the frames and alpha
+// views made from them have one; each of those is made once, so this stays small.
+QHash<qint64, QImage>& Twins() {
+    static QHash<qint64, QImage> twins;
+    return twins;
+}
+
+void SetTwin(const QImage& image, const QImage& twin) {
+    if (!image.isNull() && !twin.isNull()) Twins().insert(image.cacheKey(), twin);
+}
+
+QImage LoadKeyed(const QString& png) {
     QImage decoded(png);
-    if (decoded.isNull()) {
-        qCWarning(lcSkin) << "skin image" << id << "cannot be decoded";
-        return {};
-    }
+    if (decoded.isNull()) return {};
     QImage keyed = ConvertToColourKey(decoded, kSkinKey);
     if (keyed.isNull()) {
         // Fallback: composite over opaque magenta, so transparency still ends as the key.
@@ -71,8 +73,55 @@ QImage LoadSkinImage(int id) {
     return keyed;
 }
 
-QImage KeyToAlpha(const QImage& keyed, QRgb key) {
-    if (keyed.isNull()) return {};
+} // namespace
+
+QImage SkinTwin(const QImage& image) {
+    return image.isNull() ? QImage() : Twins().value(image.cacheKey());
+}
+
+void DrawSkinPicture(QPainter& painter, const QRect& dst, const QImage& image, const QRect& src) {
+    const QPaintDevice* device = painter.device();
+    const QImage twin = device && device->devicePixelRatioF() > 1 ? SkinTwin(image) : QImage();
+    if (twin.isNull())
+        painter.drawImage(dst, image, src);
+    else
+        painter.drawImage(dst, twin, QRect(src.topLeft() * 2, src.size() * 2));
+}
+
+QImage LoadSkinImage(int id) {
+    // Made once: the same image each time, with its twin.
+    static QHash<int, QImage> loaded;
+    if (const auto it = loaded.constFind(id); it != loaded.constEnd()) return *it;
+    InitSkinResources();
+    const QString bmp = QStringLiteral(":/bmp/%1.bmp").arg(id);
+    if (QFile::exists(bmp)) {
+        QImage image(bmp);
+        if (!image.isNull()) return image.convertToFormat(QImage::Format_RGB32);
+    }
+    const QString png = QStringLiteral(":/png/%1.png").arg(id);
+    if (!QFile::exists(png)) {
+        qCWarning(lcSkin) << "no skin image" << id;
+        return {};
+    }
+    const QImage keyed = LoadKeyed(png);
+    if (keyed.isNull()) {
+        qCWarning(lcSkin) << "skin image" << id << "cannot be decoded";
+        return {};
+    }
+    // Its twin for HiDPI screens, when there is one of exactly twice the size.
+    const QString png2x = QStringLiteral(":/png/%1@2x.png").arg(id);
+    if (QFile::exists(png2x)) {
+        const QImage twin = LoadKeyed(png2x);
+        if (twin.size() == keyed.size() * 2)
+            SetTwin(keyed, twin);
+        else
+            qCWarning(lcSkin) << "skin image" << id << "has a 2x twin of the wrong size" << twin.size();
+    }
+    loaded.insert(id, keyed);
+    return keyed;
+}
+
+static QImage KeyToAlphaOnly(const QImage& keyed, QRgb key) {
     QImage out = keyed.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < out.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
@@ -82,13 +131,36 @@ QImage KeyToAlpha(const QImage& keyed, QRgb key) {
     return out;
 }
 
+QImage KeyToAlpha(const QImage& keyed, QRgb key) {
+    if (keyed.isNull()) return {};
+    const QImage twin = SkinTwin(keyed);
+    if (twin.isNull()) return KeyToAlphaOnly(keyed, key);
+    // Made once per image with a twin, the twin's view with it.
+    static QHash<QPair<qint64, QRgb>, QImage> views;
+    const QPair<qint64, QRgb> memo(keyed.cacheKey(), key);
+    if (const auto it = views.constFind(memo); it != views.constEnd()) return *it;
+    const QImage out = KeyToAlphaOnly(keyed, key);
+    SetTwin(out, KeyToAlphaOnly(twin, key));
+    views.insert(memo, out);
+    return out;
+}
+
 QVector<QImage> SplitStrip(const QImage& strip, int frames) {
     QVector<QImage> result;
     if (strip.isNull() || frames <= 0) return result;
     const int fw = strip.width() / frames;
     if (fw <= 0) return result;
-    for (int i = 0; (i + 1) * fw <= strip.width(); ++i)
+    const QImage twin = SkinTwin(strip);
+    // Made once per strip with a twin, each frame with its twin's frame.
+    static QHash<QPair<qint64, int>, QVector<QImage>> split;
+    const QPair<qint64, int> memo(strip.cacheKey(), frames);
+    if (!twin.isNull())
+        if (const auto it = split.constFind(memo); it != split.constEnd()) return *it;
+    for (int i = 0; (i + 1) * fw <= strip.width(); ++i) {
         result.append(strip.copy(i * fw, 0, fw, strip.height()));
+        if (!twin.isNull()) SetTwin(result.back(), twin.copy(2 * i * fw, 0, 2 * fw, twin.height()));
+    }
+    if (!twin.isNull()) split.insert(memo, result);
     return result;
 }
 
@@ -97,6 +169,12 @@ void DrawKeyed(QPainter& painter, const QRect& dst, const QImage& keyed, const Q
     if (dst.isEmpty() || from.isEmpty()) return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(dst, KeyToAlpha(keyed.copy(from)));
+    const QPaintDevice* device = painter.device();
+    const QImage twin = device && device->devicePixelRatioF() > 1 ? SkinTwin(keyed) : QImage();
+    if (twin.isNull())
+        painter.drawImage(dst, KeyToAlphaOnly(keyed.copy(from), kSkinKey));
+    else
+        painter.drawImage(dst,
+                          KeyToAlphaOnly(twin.copy(QRect(from.topLeft() * 2, from.size() * 2)), kSkinKey));
     painter.restore();
 }

@@ -30,6 +30,16 @@ QImage ConvertToColourKey(const QImage& bitmap, QRgb key);
 // The inverse view for drawing: key-coloured pixels get alpha 0, all others 255.
 QImage KeyToAlpha(const QImage& keyed, QRgb key = kSkinKey);
 
+// The image at twice its resolution: the resources' "<id>@2x.png" for an image of
+// LoadSkinImage, and the matching part or view of it for the frames of SplitStrip
+// and the views of KeyToAlpha made from such an image. Null for any other image.
+QImage SkinTwin(const QImage& image);
+
+// Draws `src` of a skin image into `dst` (logical pixels) as QPainter::drawImage
+// does, from its twin where the painter's device has more than one device pixel
+// per logical one, so that the picture is sharp on a HiDPI screen.
+void DrawSkinPicture(QPainter& painter, const QRect& dst, const QImage& image, const QRect& src);
+
 // Cuts a strip into frames of width `width / frames`, as many as fit. Empty when
 // the strip is null or a frame would be narrower than one pixel.
 QVector<QImage> SplitStrip(const QImage& strip, int frames);

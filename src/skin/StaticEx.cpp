@@ -1,4 +1,5 @@
 #include "skin/StaticEx.h"
+#include "skin/SkinDraw.h"
 
 #include "skin/LabelWrap.h"
 #include "skin/SkinFont.h"
@@ -83,11 +84,12 @@ int CStaticEx::DrawLabelText(QPainter& p) {
 }
 
 void CStaticEx::paintEvent(QPaintEvent*) {
-    QImage buffer(size(), QImage::Format_ARGB32_Premultiplied);
-    buffer.fill(Qt::transparent);
+    QImage buffer = PaintBuffer(*this, size());
     {
         QPainter p(&buffer);
-        if (!m_image.isNull()) p.drawImage(3, (height() - m_nImageHeight) / 2, m_image);
+        if (!m_image.isNull())
+            DrawSkinPicture(p, QRect(QPoint(3, (height() - m_nImageHeight) / 2), m_image.size()), m_image,
+                            m_image.rect());
         DrawLabelText(p);
     }
     QPainter(this).drawImage(0, 0, buffer);

@@ -1,9 +1,11 @@
 #include "web/MainFrame.h"
 
 #include "core/GameArea.h"
+#include "core/KeyRecording.h"
 #include "dialogs/FavDlg.h"
 #include "ipc/Link.h"
 #include "ipc/Messages.h"
+#include "platform/DevicePixels.h"
 #include "platform/X11Window.h"
 #include "web/GmWndView.h"
 #include "web/Log.h"
@@ -68,7 +70,8 @@ bool CMainFrame::Create() {
         NoteProfileEndpoint(m_id);
 
     if (ParentAlive()) {
-        m_embedded = platform::ReparentNativeWindow(m_id, m_hParentWnd, kGameAreaLeft, kGameAreaTop);
+        m_embedded = platform::ReparentNativeWindow(m_id, m_hParentWnd, DevicePixels(kGameAreaLeft),
+                                                    DevicePixels(kGameAreaTop));
         ipc::PostMessage(m_hParentWnd, ipc::GameWindowAnnounced{m_id, IsGameHallStart()}.ToMessage());
         qCDebug(lcWeb) << "game window" << m_id << "in main window" << m_hParentWnd << "embedded"
                        << m_embedded;
@@ -84,7 +87,8 @@ bool CMainFrame::event(QEvent* e) {
     if (e->type() == QEvent::WinIdChange && m_embedded && winId() != m_id) {
         // Still inside the main window, though the main window knows the old id.
         qCWarning(lcWeb) << "game window" << m_id << "got a new native window" << winId();
-        platform::ReparentNativeWindow(winId(), m_hParentWnd, kGameAreaLeft, kGameAreaTop);
+        platform::ReparentNativeWindow(winId(), m_hParentWnd, DevicePixels(kGameAreaLeft),
+                                       DevicePixels(kGameAreaTop));
     }
     return QWidget::event(e);
 }
@@ -137,7 +141,9 @@ void CMainFrame::ClearProfileData(bool cookies) {
 void CMainFrame::OnNavigateComplete() {
     int w = 0, h = 0;
     if (!m_embedded || m_ending || !platform::NativeWindowSize(m_hParentWnd, w, h)) return;
-    const GameAreaRect a = GameAreaOf(w, h);
+    // The main window's logical size: it is laid out as this window is.
+    const double ratio = devicePixelRatioF();
+    const GameAreaRect a = GameAreaOf(platform::ToLogicalPixels(w, ratio), platform::ToLogicalPixels(h, ratio));
     const QRect area(a.x, a.y, a.width, a.height);
     if (!m_shown) {
         // Shown once: later pages of a tab that the main window hides stay hidden.
@@ -146,7 +152,12 @@ void CMainFrame::OnNavigateComplete() {
         show();
     }
     // The position inside the main window, whatever Qt makes of a child window.
-    platform::MoveNativeWindow(winId(), area.x(), area.y(), area.width(), area.height());
+    const platform::DeviceRect d = platform::ToDevicePixels(a.x, a.y, a.width, a.height, ratio);
+    platform::MoveNativeWindow(winId(), d.x, d.y, d.width, d.height);
+}
+
+int CMainFrame::DevicePixels(int logical) const {
+    return platform::ToDevicePixels(logical, devicePixelRatioF());
 }
 
 void CMainFrame::LoadHotKeys() {
@@ -154,7 +165,7 @@ void CMainFrame::LoadHotKeys() {
 }
 
 bool CMainFrame::OnKeyPress(const QKeyEvent& key) {
-    const int vk = VirtualKeyFromQtKey(key.key(), key.modifiers() & Qt::KeypadModifier);
+    const int vk = RecordingKeyCode(key.key(), key.modifiers() & Qt::KeypadModifier, key.nativeScanCode());
     const int bits = ModifierBitsFromQt(static_cast<int>(key.modifiers()));
     const bool alt = bits & kModAlt;
     const int scan = key.nativeScanCode() >= 8 ? static_cast<int>(key.nativeScanCode()) - 8 : 0;

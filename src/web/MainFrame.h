@@ -44,6 +44,8 @@ private:
     void ClearProfileData(bool cookies);
     void OnNavigateComplete();
     void LoadHotKeys();
+    // A logical length of this window in the X server's device pixels.
+    int DevicePixels(int logical) const;
     bool OnKeyPress(const QKeyEvent& key);
     bool Act(GameKeyAction action, const ipc::ForwardedKey& key, int bits);
     void OpenFavorite();

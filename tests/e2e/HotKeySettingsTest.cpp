@@ -120,4 +120,32 @@ TEST_F(HotKeySettingsTest, ASavedSwitchKeyWorksAtOnceInAnotherLauncher) {
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 }
 
+TEST_F(HotKeySettingsTest, TheConflictMessageOpensOverTheDialog) {
+    auto dialog = OpenSettings();
+    ASSERT_TRUE(desktop.WaitForWindow("^设置$", 20s));
+    std::this_thread::sleep_for(500ms);
+    const std::string settings = desktop.Windows("^设置$").back();
+    // Away from the screen's corner and centre, where a box might land by chance.
+    desktop.Xdo("windowmove --sync " + settings + " 700 300");
+    std::this_thread::sleep_for(300ms);
+    desktop.Xdo("windowactivate --sync " + settings);
+    const auto d = probe.AbsoluteGeometry(settings);
+    // F9 in the boss box and in the switch box: a conflict.
+    probe.Click(d.x + 207, d.y + 80);
+    desktop.Xdo("key F9");
+    probe.Click(d.x + 207, d.y + 178);
+    desktop.Xdo("key F9");
+    std::this_thread::sleep_for(300ms);
+    probe.Click(d.x + 113, d.y + 351); // "确定"
+    const std::string box = probe.WaitForMessageBox(10s);
+    ASSERT_FALSE(box.empty()) << "no conflict message";
+    std::this_thread::sleep_for(300ms);
+    const auto b = probe.AbsoluteGeometry(box);
+    EXPECT_NEAR(b.x + b.w / 2, d.x + d.w / 2, 1);
+    EXPECT_NEAR(b.y + b.h / 2, d.y + d.h / 2, 1);
+    probe.AnswerOk(box);
+    std::this_thread::sleep_for(300ms);
+    ::kill(dialog->Pid(), SIGKILL);
+}
+
 } // namespace

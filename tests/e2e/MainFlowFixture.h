@@ -13,6 +13,8 @@ using namespace std::chrono_literals;
 
 class MainFlowFixture : public ::testing::Test {
 protected:
+    // screen: Xvfb's WxHxD.
+    explicit MainFlowFixture(const std::string& screen = "1280x800x24") : desktop(true, screen) {}
     void SetUp() override {
         ASSERT_FALSE(desktop.Display().empty());
         ASSERT_NE(portal.Port(), 0);

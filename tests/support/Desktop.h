@@ -15,15 +15,15 @@
 
 class Desktop {
 public:
-    // A bare X server when withWindowManager is false.
-    explicit Desktop(bool withWindowManager = true) {
+    // A bare X server when withWindowManager is false; screen is Xvfb's WxHxD.
+    explicit Desktop(bool withWindowManager = true, const std::string& screen = "1280x800x24") {
         int fds[2];
         if (::pipe(fds) != 0) return;
         std::string fd = std::to_string(fds[1]);
         m_xvfb = std::make_unique<ChildProcess>(
             std::vector<std::string>{"sh", "-c",
                                      "exec Xvfb -displayfd " + fd +
-                                         " -screen 0 1280x800x24 -nolisten tcp -ardelay 60000 2>/dev/null"});
+                                         " -screen 0 " + screen + " -nolisten tcp -ardelay 60000 2>/dev/null"});
         ::close(fds[1]);
         char buf[16] = {};
         ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
@@ -146,6 +146,8 @@ public:
     }
     const TempHome& Home() const { return m_home; }
     const std::map<std::string, std::string>& Env() const { return m_env; }
+    // For the processes started from now on.
+    void SetEnv(const std::string& name, const std::string& value) { m_env[name] = value; }
     std::string InstallFolder() const { return m_home.InstallFolder(); }
     std::string StatisticPath() const { return InstallFolder() + "/Statistic.ini"; }
     std::string Opened() const { return TempHome::ReadFile(m_home.Root() + "/opened"); }

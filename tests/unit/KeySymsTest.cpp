@@ -77,6 +77,52 @@ TEST(KeySyms, KeySymsGiveTheVirtualKeyCodes) {
     }
 }
 
+TEST(KeySyms, EachPhysicalKeyHasOneCodeWhateverTheLayout) {
+    // A key's keysyms without and with Shift, as xkeyboard-config's us, fr and de
+    // layouts give them.
+    const struct {
+        std::uint32_t unshifted, shifted;
+        int vk;
+        const char* what;
+    } cases[] = {
+        {0x0031, 0x0021, 49, "us 1!"},
+        {0x0026, 0x0031, 49, "fr &1"},
+        {0x00e9, 0x0032, 50, "fr é2"},
+        {0x00e0, 0x0030, 48, "fr à0"},
+        {0x0031, 0x0021, 49, "de 1!"},
+        {0x0071, 0x0051, 81, "us/de q"},
+        {0x0061, 0x0041, 65, "fr a (the key of the US q)"},
+        {0x007a, 0x005a, 90, "de z (the key of the US y)"},
+        {0xffc7, 0xffc7, 121, "F10"},
+        {0x00f6, 0x00d6, 192, "de ö"},
+        {0x00e4, 0x00c4, 222, "de ä"},
+        {0x00fc, 0x00dc, 186, "de ü"},
+        {0x00df, 0x003f, 219, "de ß"},
+        {0x0023, 0x0027, 191, "de #'"},
+        {0xfe52, 0x00b0, 220, "de ^°"},
+        {0xfe51, 0xfe50, 221, "de ´`"},
+        {0x002b, 0x002a, 187, "de +*"},
+        {0x003c, 0x003e, 226, "de/fr <> (not the comma's code)"},
+        {0x002c, 0x003b, 188, "de ,;"},
+        {0x002c, 0x003c, 188, "us ,<"},
+        {0x003b, 0x003a, 186, "us ;:"},
+        {0x003b, 0x002e, 190, "fr ;."},
+        {0x003a, 0x002f, 191, "fr :/"},
+        {0x0021, 0x00a7, 223, "fr !§"},
+        {0xfe52, 0xfe57, 221, "fr ^¨"},
+        {0x0024, 0x00a3, 186, "fr $£"},
+        {0x00f9, 0x0025, 192, "fr ù%"},
+        {0x0029, 0x00b0, 219, "fr )°"},
+        {0x002a, 0x00b5, 220, "fr *µ"},
+        {0x00b2, 0x0000, 222, "fr ²"},
+        {0xffb1, 0xff9c, 97, "KP_1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(VirtualKeyOfKey(c.unshifted, c.shifted), c.vk);
+    }
+}
+
 TEST(KeySyms, EveryNamedKeyCanComeFromTheKeyboard) {
     // Each code of the key-name table is reached by some keysym, so no key the
     // settings show can be set and then never seen.

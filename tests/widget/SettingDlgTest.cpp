@@ -191,4 +191,30 @@ TEST(CSettingDlg, SavingWritesTheRecordedKeysUnlessTwoBoxesAgree) {
     }
 }
 
+TEST(CSettingDlg, WhereKeysCannotBeWatchedTheBossAndSoundBoxesTakeNone) {
+    const std::string before = "[Orvn]\r\nShortKey=0,121\r\nAltWndKey=2,9\r\nSndKey=2,81\r\n";
+    StoredKeys keys(before);
+    CSettingDlg dlg;
+    dlg.SetKeysUnwatched(true);
+    dlg.show();
+    QCoreApplication::processEvents();
+    for (int i : {0, 2}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(dlg.m_edits[i]->text(), QStringLiteral("无"));
+        EXPECT_FALSE(dlg.m_edits[i]->isEnabled());
+        EXPECT_EQ(dlg.m_lblExamples[i]->m_strText, QStringLiteral("无法监视其他程序的按键，此键不起作用"));
+        EXPECT_EQ(dlg.m_lblExamples[i]->height(), 18) << "not on one line";
+    }
+    EXPECT_EQ(dlg.m_edits[1]->text(), QStringLiteral("Ctrl  +  Tab"));
+    dlg.m_edits[1]->setFocus();
+    QTest::keyClick(dlg.m_edits[1], Qt::Key_F9);
+    // Two boxes showing "无" are no conflict here: only the switch box is saved.
+    dlg.m_btnOk->click();
+    EXPECT_EQ(dlg.result(), CDlgEx::IDOK);
+    const platform::ProfileFile file(IniPath());
+    EXPECT_EQ(file.GetString("Orvn", "AltWndKey", ""), "0,120");
+    EXPECT_EQ(file.GetString("Orvn", "ShortKey", ""), "0,121");
+    EXPECT_EQ(file.GetString("Orvn", "SndKey", ""), "2,81");
+}
+
 } // namespace

@@ -96,6 +96,52 @@ TEST(SkinImages, DialogSkinsHaveRoundedTopCornersOnly) {
     EXPECT_GT(caption.blue(), caption.red() + 80);
 }
 
+TEST(SkinImages, EverySkinPictureHasASharpTwinOfTwiceItsSize) {
+    // All but the login background, which its own window draws.
+    for (int id : {131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 148, 149, 152, 153, 162}) {
+        SCOPED_TRACE(id);
+        const QImage image = LoadSkinImage(id), twin = SkinTwin(image);
+        ASSERT_EQ(twin.size(), image.size() * 2);
+        // The dialog skins: the window region is cut from the 1x corners, so the
+        // twin's corners are keyed exactly where the picture's are.
+        if (id == 131 || id == 134 || id == 162)
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    for (int d = 0; d < 4; ++d)
+                        ASSERT_EQ(IsSkinKey(twin.pixel(2 * x + d % 2, 2 * y + d / 2)),
+                                  IsSkinKey(image.pixel(x, y)))
+                            << x << "," << y;
+        // Frames and the views drawn from them have theirs, of twice their size.
+        for (const QImage& frame : SplitStrip(image, 4))
+            EXPECT_EQ(SkinTwin(KeyToAlpha(frame)).size(), frame.size() * 2);
+    }
+    EXPECT_TRUE(SkinTwin(QImage(4, 4, QImage::Format_RGB32)).isNull());
+}
+
+TEST(SkinImages, TwiceAsManyDevicePixelsDrawTheTwin) {
+    const QImage strip = LoadSkinImage(132);
+    const QImage close = KeyToAlpha(SplitStrip(strip, 4).first());
+    const QImage twin = SkinTwin(close);
+    ASSERT_FALSE(twin.isNull());
+    QImage canvas(close.size() * 2, QImage::Format_ARGB32);
+    canvas.setDevicePixelRatio(2);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter p(&canvas);
+        DrawSkinPicture(p, close.rect(), close, close.rect());
+    }
+    canvas.setDevicePixelRatio(1);
+    EXPECT_EQ(canvas, twin.convertToFormat(QImage::Format_ARGB32));
+    // At 1x the picture itself.
+    QImage plain(close.size(), QImage::Format_ARGB32);
+    plain.fill(Qt::transparent);
+    {
+        QPainter p(&plain);
+        DrawSkinPicture(p, close.rect(), close, close.rect());
+    }
+    EXPECT_EQ(plain, close.convertToFormat(QImage::Format_ARGB32));
+}
+
 // ---- drawing plan ----
 
 TEST(SkinDrawPlan, NineGridTilesTheCaptionAndStretchesTheRest) {

@@ -36,8 +36,13 @@ QColor CaptionColour(int y) {
     return QColor(int(62 + (28 - 62) * t), int(140 + (92 - 140) * t), int(230 + (178 - 230) * t));
 }
 
+// Device pixels per image pixel of the pictures being drawn: 1, or 2 for the
+// "@2x" twins that HiDPI screens show. Every drawing below is in the 1x picture's
+// pixels; the painter scales it.
+int g_scale = 1;
+
 QImage Layer(int w, int h) {
-    QImage image(w, h, QImage::Format_ARGB32);
+    QImage image(w * g_scale, h * g_scale, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     return image;
 }
@@ -53,7 +58,7 @@ QImage Flatten(const QImage& layer, const Backdrop& backdrop) {
                 out.setPixel(x, y, kKey.rgb());
                 continue;
             }
-            const QColor b = backdrop(x, y);
+            const QColor b = backdrop(x / g_scale, y / g_scale);
             auto mix = [a](int c, int d) { return (c * a + d * (255 - a)) / 255; };
             QRgb colour = qRgb(mix(qRed(p), b.red()), mix(qGreen(p), b.green()), mix(qBlue(p), b.blue()));
             if ((colour & 0xFFFFFF) == (kKey.rgb() & 0xFFFFFF)) colour = qRgb(254, 0, 254);
@@ -98,7 +103,9 @@ QImage DialogSkin(int w, int h, int caption, const QColor& body) {
         skin.setPixel(cut[y], y, kOutline.rgb());
         skin.setPixel(w - 1 - cut[y], y, kOutline.rgb());
     }
-    return skin;
+    // Flat rows and a pixel outline: each pixel doubled, as the window's region
+    // (cut from the 1x corners) takes it.
+    return skin.scaled(w * g_scale, h * g_scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 // ---- caption buttons -------------------------------------------------------
@@ -110,6 +117,7 @@ using Glyph = std::function<void(QPainter&, const QRectF& box, const QColor& col
 QImage CaptionButton(int w, int h, State state, const Glyph& glyph, bool close, int top = 0) {
     QImage layer = Layer(w, h);
     QPainter p(&layer);
+    p.scale(g_scale, g_scale);
     p.setRenderHint(QPainter::Antialiasing);
     if (state == Hover || state == Pressed) {
         const QColor fill =
@@ -229,6 +237,7 @@ QImage PushButton(State state) {
     const int w = 57, h = 23;
     QImage layer = Layer(w, h);
     QPainter p(&layer);
+    p.scale(g_scale, g_scale);
     p.setRenderHint(QPainter::Antialiasing);
     QColor top, bottom, border;
     switch (state) {
@@ -263,6 +272,7 @@ QImage Tab(int frame) {
     const int w = 189, h = 22;
     QImage layer = Layer(w, h);
     QPainter p(&layer);
+    p.scale(g_scale, g_scale);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor tops[3] = {QColor(196, 216, 240), QColor(228, 239, 252), QColor(255, 255, 255)};
     const QColor bottoms[3] = {QColor(158, 188, 224), QColor(196, 220, 246), QColor(236, 242, 250)};
@@ -288,6 +298,7 @@ QImage TabClose(int frame) {
     const int s = 13;
     QImage layer = Layer(s, s);
     QPainter p(&layer);
+    p.scale(g_scale, g_scale);
     p.setRenderHint(QPainter::Antialiasing);
     QColor mark(84, 96, 116);
     if (frame > 0) {
@@ -307,6 +318,7 @@ QImage Padlock() {
     const int w = 14, h = 16;
     QImage layer = Layer(w, h);
     QPainter p(&layer);
+    p.scale(g_scale, g_scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(226, 232, 240), 2.0));
@@ -334,6 +346,7 @@ QImage ProgressBack() {
     const int w = 390, h = 21;
     QImage layer = Layer(w, h);
     QPainter p(&layer);
+    p.scale(g_scale, g_scale);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(0, 0, 0, h);
     g.setColorAt(0, QColor(206, 213, 223));
@@ -350,6 +363,7 @@ QImage ProgressFill() {
     const int w = 390, h = 21;
     QImage layer = Layer(w, h);
     QPainter p(&layer);
+    p.scale(g_scale, g_scale);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(0, 2, 0, h - 2);
     g.setColorAt(0, QColor(130, 214, 120));
@@ -367,6 +381,7 @@ QImage ProgressFill() {
 QImage AddAccountSkin() {
     QImage skin = DialogSkin(284, 150, 30, kBody);
     QPainter p(&skin);
+    p.scale(g_scale, g_scale);
     // A faint band under the caption and a rule above the buttons.
     p.fillRect(QRect(1, 30, 282, 3), QColor(226, 236, 248));
     p.fillRect(QRect(12, 104, 260, 1), QColor(214, 222, 232));
@@ -480,28 +495,35 @@ int main(int argc, char** argv) {
     const QDir out(QString::fromLocal8Bit(argv[1]));
     out.mkpath(QStringLiteral("png"));
     out.mkpath(QStringLiteral("icon"));
-    auto save = [&](int id, const QImage& image) {
-        Save(image, out.filePath(QStringLiteral("png/%1.png").arg(id)));
-    };
-
-    save(129, LoginBackground());
-    save(131, DialogSkin(30, 51, 30, kBody));
-    save(132, CaptionStrip(33, 28, CloseGlyph, true));
-    save(133, Strip({PushButton(Normal), PushButton(Hover), PushButton(Pressed), PushButton(Disabled)}));
-    save(134, DialogSkin(30, 51, 30, QColor(0, 0, 0)));
-    save(135, CaptionStrip(27, 28, MaximizeGlyph));
-    save(136, CaptionStrip(27, 28, MinimizeGlyph));
-    save(137, CaptionStrip(27, 28, RestoreGlyph));
-    save(138, CaptionStrip(27, 27, HideGlyph));
-    save(139, CaptionStrip(44, 28, MenuGlyph));
-    save(140, Strip({Tab(0), Tab(1), Tab(2)}));
-    save(141, Strip({TabClose(0), TabClose(1), TabClose(2)}));
-    save(142, Padlock());
-    save(148, CaptionStrip(27, 27, SoundOffGlyph));
-    save(149, CaptionStrip(27, 27, SoundOnGlyph));
-    save(152, ProgressBack());
-    save(153, ProgressFill());
-    save(162, AddAccountSkin());
-    Save(Icon(), out.filePath(QStringLiteral("icon/128.png")));
+    for (int scale : {1, 2}) {
+        g_scale = scale;
+        const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+        auto save = [&](int id, const QImage& image) {
+            Save(image, out.filePath(QStringLiteral("png/%1%2.png").arg(id).arg(suffix)));
+        };
+        // The login background and the icon are drawn once: the login page's
+        // window shows the one, the icon is large enough for any screen.
+        if (scale == 1) {
+            save(129, LoginBackground());
+            Save(Icon(), out.filePath(QStringLiteral("icon/128.png")));
+        }
+        save(131, DialogSkin(30, 51, 30, kBody));
+        save(132, CaptionStrip(33, 28, CloseGlyph, true));
+        save(133, Strip({PushButton(Normal), PushButton(Hover), PushButton(Pressed), PushButton(Disabled)}));
+        save(134, DialogSkin(30, 51, 30, QColor(0, 0, 0)));
+        save(135, CaptionStrip(27, 28, MaximizeGlyph));
+        save(136, CaptionStrip(27, 28, MinimizeGlyph));
+        save(137, CaptionStrip(27, 28, RestoreGlyph));
+        save(138, CaptionStrip(27, 27, HideGlyph));
+        save(139, CaptionStrip(44, 28, MenuGlyph));
+        save(140, Strip({Tab(0), Tab(1), Tab(2)}));
+        save(141, Strip({TabClose(0), TabClose(1), TabClose(2)}));
+        save(142, Padlock());
+        save(148, CaptionStrip(27, 27, SoundOffGlyph));
+        save(149, CaptionStrip(27, 27, SoundOnGlyph));
+        save(152, ProgressBack());
+        save(153, ProgressFill());
+        save(162, AddAccountSkin());
+    }
     return 0;
 }
