@@ -1,5 +1,6 @@
 #include "app/CrashDump.h"
 
+#include "app/ProcessLog.h"
 #include "platform/CrashSignals.h"
 #include "platform/Minidump.h"
 #include "platform/StartProcess.h"
@@ -32,11 +33,16 @@ void InstallCrashFilter() {
 
 int CrashFilter(const platform::CrashContext* context) {
     if (g_bDumpWritten.load()) return kCrashExecuteHandler;
-    if (g_dumpPath[0] == '\0') return kCrashContinueSearch;
+    if (g_dumpPath[0] == '\0') {
+        NoteCrashInLog(context ? context->signal : 0, nullptr);
+        return kCrashContinueSearch;
+    }
     const int file = platform::CreateDumpFile(g_dumpPath);
     WriteCrashDump(file, context);
     platform::CloseDumpFile(file);
     g_bDumpWritten.store(true);
+    // The log says which dump belongs to which process and what it did before.
+    NoteCrashInLog(context ? context->signal : 0, g_dumpPath);
     return kCrashContinueSearch;
 }
 

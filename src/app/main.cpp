@@ -1,4 +1,5 @@
 #include "app/CrashDump.h"
+#include "app/ProcessLog.h"
 #include "app/Quillet3App.h"
 #include "app/WebModule.h"
 #include "core/CommandLineInfo.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     // application object is made, leaves its dump beside the program file (whose
     // path was noted as the process started).
     InstallCrashFilter();
+    // Then the log file, so that whatever goes wrong from here on is in it.
+    OpenProcessLog(args);
     // Only the processes that show pages load the web layer, and with it the web
     // engine. They load it before the application object exists: the engine's
     // start-up routine (the OpenGL context its views share) and its schemes must
@@ -58,6 +61,7 @@ int main(int argc, char** argv) {
     CQuillet3App app(web);
     const int rc = app.InitInstance(args);
     app.ExitInstance();
+    CloseProcessLog(rc);
     if (!showsPages) {
         // A process that showed no page ends here, without taking the
         // application object apart: what it wrote is on disk, its reports are

@@ -48,6 +48,9 @@ std::string LocalAppData() {
 std::string AppData() {
     return EnvDir("XDG_CONFIG_HOME", Home() + "/.config");
 }
+std::string State() {
+    return EnvDir("XDG_STATE_HOME", Home() + "/.local/state");
+}
 std::string Desktop() {
     return UserDir("XDG_DESKTOP_DIR", Home() + "/Desktop");
 }

@@ -7,6 +7,7 @@ namespace platform::ShellFolders {
 std::string Home();
 std::string LocalAppData(); // $XDG_DATA_HOME, else ~/.local/share
 std::string AppData();      // $XDG_CONFIG_HOME, else ~/.config
+std::string State();        // $XDG_STATE_HOME, else ~/.local/state
 std::string Desktop();      // XDG_DESKTOP_DIR of user-dirs.dirs, else ~/Desktop
 std::string Personal();     // XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents
 std::string Programs();     // $XDG_DATA_HOME/applications

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -56,22 +58,43 @@ std::string DateDaysAgo(int days) {
 }
 
 TEST_F(StartupTest, PortalShortcutCountsOpensHomePageReportsOnceAndExits) {
-    LauncherHome home(*desktop, *portal);
-    std::filesystem::create_directories(home.InstallFolder());
-    TempHome::WriteFile(home.StatisticPath(), "[Orvn]\r\n6182=4\r\nGame=9\r\n");
-    auto launcher = home.Run(kLauncher, {"/web6182D"});
-    ASSERT_EQ(launcher->Wait(20s), 0);
-    EXPECT_EQ(Stat(home, "6182"), "5");
-    EXPECT_EQ(Stat(home, "Game"), "9");
-    EXPECT_EQ(home.Opened(), portal->Base() + "\n");
+    // The same whether its log can be written or its folder cannot even be made.
+    for (bool logBlocked : {false, true}) {
+        SCOPED_TRACE(logBlocked ? "log folder blocked" : "log written");
+        logStart = portal->LogLines().size();
+        LauncherHome home(*desktop, *portal);
+        std::filesystem::create_directories(home.InstallFolder());
+        TempHome::WriteFile(home.StatisticPath(), "[Orvn]\r\n6182=4\r\nGame=9\r\n");
+        const std::string state = home.Home().Root() + "/state";
+        if (logBlocked) TempHome::WriteFile(state, "a file where the folder would be");
+        auto launcher = home.Run(kLauncher, {"/web6182D"}, {{"QT_LOGGING_RULES", ""}});
+        ASSERT_EQ(launcher->Wait(20s), 0);
+        EXPECT_EQ(Stat(home, "6182"), "5");
+        EXPECT_EQ(Stat(home, "Game"), "9");
+        EXPECT_EQ(home.Opened(), portal->Base() + "\n");
 
-    auto requests = NewRequests();
-    ASSERT_EQ(requests.size(), 1u);
-    const std::string& r = requests[0];
-    EXPECT_NE(r.find("\"target\":\"/active.htm?tag=web6182&ver=3.0.0.1&count=5\""), std::string::npos) << r;
-    EXPECT_NE(r.find("\"User-Agent\":\"ZEZ\""), std::string::npos) << r;
-    EXPECT_NE(r.find("\"Accept-Language\":\"zh-cn\""), std::string::npos) << r;
-    EXPECT_NE(r.find("\"Content-Type\":\"application/x-www-form-urlencoded\""), std::string::npos) << r;
+        auto requests = NewRequests();
+        ASSERT_EQ(requests.size(), 1u);
+        const std::string& r = requests[0];
+        EXPECT_NE(r.find("\"target\":\"/active.htm?tag=web6182&ver=3.0.0.1&count=5\""), std::string::npos) << r;
+        EXPECT_NE(r.find("\"User-Agent\":\"ZEZ\""), std::string::npos) << r;
+        EXPECT_NE(r.find("\"Accept-Language\":\"zh-cn\""), std::string::npos) << r;
+        EXPECT_NE(r.find("\"Content-Type\":\"application/x-www-form-urlencoded\""), std::string::npos) << r;
+
+        if (logBlocked) {
+            EXPECT_EQ(TempHome::ReadFile(state), "a file where the folder would be");
+            continue;
+        }
+        // The process's whole story: what it was started with and how it ended.
+        std::istringstream log(TempHome::ReadFile(state + "/6182/GameLogin/quillet3.log"));
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(log, l);)
+            lines.push_back(l.substr(29));
+        const std::string who = " " + std::to_string(launcher->Pid()) + " [portal] orvane.app info: ";
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines.front(), who + "started 3.0.0.1: " + kLauncher + " /web6182D");
+        EXPECT_EQ(lines.back(), who + "ended with code 0");
+    }
 }
 
 TEST_F(StartupTest, InstalledCopyUpdatesStatisticsAndSendsActivation) {

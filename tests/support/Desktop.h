@@ -133,6 +133,7 @@ public:
         m_env = {{"HOME", m_home.Root() + "/home"},
                  {"XDG_DATA_HOME", m_home.Root() + "/data"},
                  {"XDG_CONFIG_HOME", m_home.Root() + "/config"},
+                 {"XDG_STATE_HOME", m_home.Root() + "/state"},
                  {"XDG_RUNTIME_DIR", m_home.Root() + "/run"},
                  {"TMPDIR", m_home.Root() + "/tmp"},
                  {"QUILLET3_CONFIG", m_ini},
@@ -159,11 +160,14 @@ public:
                                    std::filesystem::copy_options::overwrite_existing);
         return dest;
     }
-    std::unique_ptr<ChildProcess> Run(const std::string& program,
-                                      const std::vector<std::string>& args) const {
+    std::unique_ptr<ChildProcess> Run(const std::string& program, const std::vector<std::string>& args,
+                                      const std::map<std::string, std::string>& extraEnv = {}) const {
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
-        return std::make_unique<ChildProcess>(argv, m_env, m_home.Root() + "/launcher.out");
+        std::map<std::string, std::string> env = m_env;
+        for (const auto& [k, v] : extraEnv)
+            env[k] = v;
+        return std::make_unique<ChildProcess>(argv, env, m_home.Root() + "/launcher.out");
     }
 
 private:

@@ -15,6 +15,7 @@ public:
         Set("HOME", m_root + "/home");
         Set("XDG_DATA_HOME", m_root + "/data");
         Set("XDG_CONFIG_HOME", m_root + "/config");
+        Set("XDG_STATE_HOME", m_root + "/state");
         Set("TMPDIR", m_root + "/tmp");
         for (auto d : {"/home", "/data", "/config", "/tmp"})
             std::filesystem::create_directories(m_root + d);
