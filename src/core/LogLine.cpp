@@ -83,6 +83,9 @@ std::string LogLine(const LogStamp& stamp, long pid, std::string_view role, std:
                     std::string_view level, std::string_view text) {
     char time[kLogTimeSize];
     const std::size_t timeSize = FormatLogTime(stamp, time);
+    // Some messages end with a line break of their own.
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
     bool cut = false;
     if (text.size() > kLogTextMax) {
         std::size_t end = kLogTextMax;

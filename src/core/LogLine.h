@@ -36,7 +36,8 @@ std::size_t FormatLogTime(const LogStamp& stamp, char (&out)[kLogTimeSize]);
 // Texts longer than this are cut (at a character's start) and marked with "…".
 inline constexpr std::size_t kLogTextMax = 8192;
 
-// One whole line ending in '\n'. Line breaks inside text become "\n" (a backslash
-// and n) and other control characters spaces, so that a message is one line.
+// One whole line ending in '\n'. Line breaks at the text's end are dropped, those
+// inside become "\n" (a backslash and n) and other control characters spaces, so
+// that a message is one line.
 std::string LogLine(const LogStamp& stamp, long pid, std::string_view role, std::string_view category,
                     std::string_view level, std::string_view text);

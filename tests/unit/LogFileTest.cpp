@@ -63,8 +63,8 @@ TEST(LogLine, TimeRoleAndText) {
     EXPECT_EQ(LogLine(at, 4711, "tab 2", "orvane.web", "warning", "page gone"),
               "2026-12-13 15:50:01.123 +0800 4711 [tab 2] orvane.web warning: page gone\n");
     // One message, one line; an unnamed category is Qt's "default".
-    EXPECT_EQ(LogLine(at, 1, "main", "", "critical", "a\nb\tc\r"),
-              "2026-12-13 15:50:01.123 +0800 1 [main] default critical: a\\nb c \n");
+    EXPECT_EQ(LogLine(at, 1, "main", "", "critical", "a\nb\tc\rd\n"),
+              "2026-12-13 15:50:01.123 +0800 1 [main] default critical: a\\nb c d\n");
     // A long text is cut at a character's start, never inside one.
     std::string text(kLogTextMax - 1, 'x');
     text += "登录器";
