@@ -93,6 +93,7 @@ int CQuillet3App::InitInstance(const std::vector<std::string>& args) {
 }
 
 int CQuillet3App::RunFirstRun() {
+    if (StartUsersCopyInstead()) return 0;
     if (UpdatedAutomatically(RunMode::FirstRun, m_clock)) return 0;
     InstallProgram();
     WriteDisableDays(m_clock);

@@ -5,6 +5,7 @@
 #include "core/Constants.h"
 #include "platform/DesktopEntry.h"
 #include "platform/FileReplacer.h"
+#include "platform/FolderFile.h"
 #include "platform/ShellFolders.h"
 #include "platform/StartProcess.h"
 
@@ -82,4 +83,25 @@ bool WriteShortcut(const std::string& target, const std::string& description, co
     bool ok = entry.Write(shortcutPath);
     if (!ok) qCWarning(lcApp) << "cannot write the shortcut" << shortcutPath.c_str();
     return true; // as a shell link's Save, the outcome is not examined
+}
+
+namespace {
+constexpr const char* kHiddenEntry = "[Desktop Entry]\n"
+                                     "Type=Application\n"
+                                     "Name=6182Orvane\n"
+                                     "Exec=quillet3\n"
+                                     "Hidden=true\n";
+} // namespace
+
+bool HidePackageMenuEntry() {
+    return platform::WriteFileInFolder(platform::ShellFolders::Programs(), kPackageEntryId, kHiddenEntry);
+}
+
+void ShowPackageMenuEntry() {
+    const std::string path = platform::ShellFolders::Programs() + "/" + kPackageEntryId;
+    QFile entry(QString::fromStdString(path));
+    if (!entry.open(QIODevice::ReadOnly)) return;
+    const bool ours = entry.readAll().contains("\nHidden=true\n");
+    entry.close();
+    if (ours) std::remove(path.c_str());
 }

@@ -18,3 +18,14 @@ bool CreateStartMenuShortcut(const std::string& name, const std::string& args, c
 // as its comment (left out when empty or the same as the name).
 bool WriteShortcut(const std::string& target, const std::string& description, const std::string& shortcutPath,
                    const std::string& args);
+
+// The desktop-file id of the menu entry the package installs with the program.
+inline constexpr const char* kPackageEntryId = "com._6182orvane.Quillet3.desktop";
+// Hides the package's menu entry from this user's menu, where the launcher's own
+// "6182Orvane" stands in for it: an entry of the same id in the user's
+// applications folder with Hidden=true, as the XDG menu rules let a user's entry
+// do. False when it could not be written.
+bool HidePackageMenuEntry();
+// Removes that hiding entry again; an entry of that id that the launcher did not
+// write (one without Hidden=true) stays.
+void ShowPackageMenuEntry();

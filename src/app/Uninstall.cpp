@@ -23,6 +23,7 @@ int RemoveShortcuts() {
     std::error_code ec;
     if (CountFiles(folder) == 0) std::filesystem::remove(folder, ec);
     std::remove(ShortcutIconPath().c_str());
+    ShowPackageMenuEntry();
     return 1;
 }
 

@@ -67,4 +67,8 @@ bool SyncFolder(const std::string& folder) {
     return ok;
 }
 
+bool MayWriteInFolder(const std::string& folder) {
+    return !folder.empty() && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 } // namespace platform

@@ -16,4 +16,7 @@ bool WriteFileInFolder(const std::string& folder, std::string_view name, std::st
 // Makes the folder's entries (a rename into it, say) durable: fsync of the folder.
 bool SyncFolder(const std::string& folder);
 
+// Whether this process may make and remove files in folder (an existing folder).
+bool MayWriteInFolder(const std::string& folder);
+
 } // namespace platform

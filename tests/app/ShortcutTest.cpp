@@ -115,6 +115,19 @@ TEST_F(ShortcutTest, RemovalTakesTheFourShortcutsAndAnEmptyFolderOnly) {
     }
 }
 
+TEST_F(ShortcutTest, ThePackagesMenuEntryIsHiddenUntilRemovalOnlyByTheLaunchersOwnEntry) {
+    const std::string entry = home.Root() + "/data/applications/" + kPackageEntryId;
+    ASSERT_TRUE(HidePackageMenuEntry());
+    EXPECT_EQ(Validate(entry), "rc=0\n");
+    EXPECT_NE(TempHome::ReadFile(entry).find("\nHidden=true\n"), std::string::npos);
+    RemoveShortcuts();
+    EXPECT_FALSE(fs::exists(entry));
+    // An entry of that id the user made for themselves is theirs.
+    TempHome::WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Mine\nExec=quillet3 /Orvn\n");
+    RemoveShortcuts();
+    EXPECT_TRUE(fs::exists(entry));
+}
+
 TEST(SplitPath, LastSlashDivides) {
     std::string folder = "-", name = "-";
     EXPECT_EQ(SplitPath("/a/b\\c/prog", &folder, &name), 1);

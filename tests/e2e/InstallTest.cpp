@@ -3,6 +3,7 @@
 // temporary home under Xvfb with a window manager, against the local portal.
 #include "platform/ProfileFile.h"
 #include "support/DesktopSuite.h"
+#include "support/VersionedCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,30 @@ TEST_F(InstallTest, DownloadedFileInstallsItselfWithShortcutsAndPlugin) {
             EXPECT_GE(r.exit, r.closed);
         }
         KillProgramsBelow(root);
+    }
+}
+
+TEST_F(InstallTest, AnOlderDownloadNeverReplacesANewerInstalledProgram) {
+    // The installed copy updated itself to 9.0.0.1 since; then a 3.0.0.1 download
+    // runs. An older installed copy, or one without a note, is replaced as before.
+    for (const char* installedVersion : {"9.0.0.1", "2.0.0.1", ""}) {
+        SCOPED_TRACE(installedVersion);
+        LauncherHome& h = NewHome();
+        const std::string installed = h.InstallFolder() + "/quillet3";
+        fs::create_directories(h.InstallFolder());
+        if (*installedVersion)
+            VersionedCopy(kLauncher, installed, installedVersion);
+        else
+            TempHome::WriteFile(installed, "#!/bin/sh\nexit 0\n");
+        const std::string before = TempHome::ReadFile(installed);
+        auto first = Run(h, {Download(h)}, {{"FANCY3D_STUB_SECONDS", "1"}});
+        ASSERT_EQ(first->Wait(60s), 0);
+        const bool newer = std::string(installedVersion) == "9.0.0.1";
+        EXPECT_EQ(TempHome::ReadFile(installed) == before, newer);
+        EXPECT_EQ(TempHome::ReadFile(installed) == TempHome::ReadFile(kLauncher), !newer);
+        // The rest of the first run is as always.
+        EXPECT_EQ(Stat(h.InstallFolder(), "Inst"), "1");
+        KillProgramsBelow(h.Home().Root());
     }
 }
 

@@ -3,11 +3,17 @@
 // them, and its program running the portal shortcut against the local portal.
 #include "platform/ProfileFile.h"
 #include "support/DesktopSuite.h"
+#include "support/VersionedCopy.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <map>
 #include <regex>
 #include <set>
+#include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -219,6 +225,106 @@ TEST_F(PackagedProgramTest, ShowsTheLoginPageInItsFirstTab) {
         std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(pageAsked()) << Output();
     EXPECT_TRUE(launcher->Running());
+}
+
+// The desktop-file ids of the merged menu that show "6182Orvane": the entries of
+// the applications folders (system first, the user's last), each named by its
+// path below its folder with "/" as "-", a later folder's entry replacing an
+// earlier one of the same id; hidden ones (Hidden or NoDisplay) left out.
+std::vector<std::string> VisibleMenuEntries(const std::vector<std::string>& folders) {
+    std::map<std::string, std::string> byId;
+    for (const auto& folder : folders) {
+        if (!fs::is_directory(folder)) continue;
+        for (auto& e : fs::recursive_directory_iterator(folder)) {
+            if (!e.is_regular_file() || e.path().extension() != ".desktop") continue;
+            std::string id = fs::relative(e.path(), folder).string();
+            std::replace(id.begin(), id.end(), '/', '-');
+            byId[id] = TempHome::ReadFile(e.path().string());
+        }
+    }
+    std::vector<std::string> out;
+    for (const auto& [id, entry] : byId)
+        if (DesktopValue(entry, "Name") == "6182Orvane" && DesktopValue(entry, "Hidden") != "true" &&
+            DesktopValue(entry, "NoDisplay") != "true")
+            out.push_back(id);
+    return out;
+}
+
+// The package's program where the package manager puts it, in a folder the user
+// cannot write, started from the menu by an unprivileged user again and again.
+TEST_F(PackagedProgramTest, TheSystemsCopyInstallsOnceStartsTheUsersCopyAndNeverReplacesANewerOne) {
+    constexpr uid_t kNobody = 65534;
+    const std::string root = home->Home().Root();
+    const std::string system = deb / "usr/bin/quillet3";
+    const std::string installed = home->InstallFolder() + "/quillet3";
+    const std::string log = root + "/state/6182/GameLogin/quillet3.log";
+    fs::permissions(deb / "", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    auto ownedByUser = [&] {
+        for (auto& e : fs::recursive_directory_iterator(root))
+            ::lchown(e.path().c_str(), kNobody, kNobody);
+        ::chown(root.c_str(), kNobody, kNobody);
+    };
+    auto env = home->Env();
+    env["QT_QPA_PLATFORM"] = "offscreen";
+    env["FANCY3D_STUB_SECONDS"] = "1";
+    env["FANCY3D_STUB_LOG"] = root + "/installer.log";
+    auto count = [](const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    auto installReports = [&] {
+        std::size_t n = 0;
+        for (const auto& line : portal->LogLines())
+            n += line.find("\"path\":\"/install.htm\"") != std::string::npos;
+        return n;
+    };
+    // One start from the menu; then every launcher process of the home is ended.
+    auto start = [&] {
+        ownedByUser();
+        ChildProcess run({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", system}, env,
+                         root + "/launcher.out");
+        EXPECT_EQ(run.Wait(60s), 0) << Output();
+        std::this_thread::sleep_for(2s); // the user's copy it started writes its first lines
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            std::error_code ec;
+            const std::string exe = fs::read_symlink(entry.path() / "exe", ec).string();
+            if (!ec && exe.rfind(root + "/", 0) == 0) ::kill(std::atoi(entry.path().filename().c_str()), SIGKILL);
+        }
+    };
+    const std::string mainOfUsersCopy = "[main] orvane.app info: started " + kVersion + ": " + installed + " /Orvn";
+
+    // First start: installed, reported, plug-in set up; one menu entry.
+    start();
+    EXPECT_EQ(TempHome::ReadFile(installed), TempHome::ReadFile(system));
+    EXPECT_EQ(installReports(), 1u);
+    EXPECT_EQ(count(TempHome::ReadFile(root + "/installer.log"), "args"), 1u);
+    EXPECT_EQ(VisibleMenuEntries({deb / "usr/share/applications", root + "/data/applications"}),
+              (std::vector<std::string>{"6182登录器-6182Orvane.desktop"}));
+
+    // Second start: nothing installed or reported; the user's copy starts as its shortcut does.
+    start();
+    EXPECT_EQ(installReports(), 1u);
+    EXPECT_EQ(count(TempHome::ReadFile(root + "/installer.log"), "args"), 1u);
+    EXPECT_EQ(count(TempHome::ReadFile(log), mainOfUsersCopy), 1u) << TempHome::ReadFile(log);
+
+    // The user's copy updated itself to a newer version: it stays, and it is started.
+    VersionedCopy(system, installed, "9.0.0.1");
+    const std::string newer = TempHome::ReadFile(installed);
+    start();
+    EXPECT_EQ(TempHome::ReadFile(installed), newer);
+    EXPECT_EQ(installReports(), 1u);
+    EXPECT_EQ(count(TempHome::ReadFile(log), mainOfUsersCopy), 2u);
+
+    // An older user's copy: the package's upgrade reaches it through the first run.
+    VersionedCopy(system, installed, "2.0.0.1");
+    start();
+    EXPECT_EQ(TempHome::ReadFile(installed), TempHome::ReadFile(system));
+    EXPECT_EQ(installReports(), 2u);
+    EXPECT_EQ(count(TempHome::ReadFile(root + "/installer.log"), "args"), 2u);
+
 }
 
 } // namespace
