@@ -9,8 +9,7 @@ std::optional<QString> TabStartFailureText(const TabProcessEnd& end, bool rootWi
     QString reason;
     if (rootWithoutSandboxSwitch) {
         reason =
-            QStringLiteral("网页组件不能以 root 身份运行，除非关闭它的沙箱"
-                           "（环境变量 QTWEBENGINE_DISABLE_SANDBOX=1）。\n请以普通用户身份启动 6182Orvane。");
+            QStringLiteral("网页组件不能以 root 身份运行。\n请以普通用户身份启动 6182Orvane。");
     } else if (end.crashed && end.code == SIGKILL) {
         reason = QStringLiteral("网页进程被系统结束（信号 9），可能是内存不足。");
     } else if (end.crashed && (end.code == SIGTRAP || end.code == SIGABRT)) {

@@ -5,6 +5,8 @@ namespace platform {
 
 // True when this process runs as root and its environment does not switch the
 // web engine's sandbox off: a page process started from here will not start.
+// It only reads the environment, to say why; the launcher never switches the
+// sandbox off itself, and its message asks for a normal user, not for the switch.
 bool RootWithoutWebSandboxSwitch();
 
 } // namespace platform

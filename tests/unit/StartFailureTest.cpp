@@ -22,7 +22,7 @@ TEST(TabStartFailure, ANormalEndSaysNothingAFailedOneSaysWhy) {
         {{true, SIGTERM}, false, nullptr},                                // asked to end
         {{true, SIGHUP}, true, nullptr},     {{true, SIGKILL}, false, "内存不足"},
         {{true, SIGSEGV}, false, "信号 11"}, {{true, SIGABRT}, false, "信号 6"},
-        {{false, 133}, false, "退出码 133"}, {{true, SIGTRAP}, true, "QTWEBENGINE_DISABLE_SANDBOX=1"},
+        {{false, 133}, false, "退出码 133"}, {{true, SIGTRAP}, true, "root 身份"},
     };
     for (const Case& c : cases) {
         const auto text = TabStartFailureText(c.end, c.root);
