@@ -105,7 +105,13 @@ bool EntryAt(int dir, const std::string& name, struct stat& st) {
 
 } // namespace
 
-bool DeleteFolderTreeBelow(const std::string& root, const std::string& relative) {
+namespace {
+
+// Runs act(parent, name, kind) on the entry at relative below root, its kind read
+// without following it; true when the entry is not there, false when the way to
+// it is refused.
+template <class Act>
+bool AtEntryBelow(const std::string& root, const std::string& relative, Act act) {
     int parent = -1;
     std::string name;
     switch (OpenParentBelow(root, relative, parent, name)) {
@@ -117,48 +123,36 @@ bool DeleteFolderTreeBelow(const std::string& root, const std::string& relative)
         break;
     }
     struct stat st {};
-    bool ok = true;
-    if (!EntryAt(parent, name, st)) {
-        ok = errno == ENOENT;
-    } else if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) {
-        qCWarning(lcPlatform) << "not followed:" << (root + "/" + relative).c_str() << "is no folder";
-        ok = false;
-    } else {
-        const int dir = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const bool entries = dir >= 0 && DeleteEntries(dir);
-        if (dir >= 0) ::close(dir);
-        ok = ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 && entries;
-    }
+    const bool ok = EntryAt(parent, name, st) ? act(parent, name, st) : errno == ENOENT;
     ::close(parent);
     return ok;
 }
 
+} // namespace
+
+bool DeleteFolderTreeBelow(const std::string& root, const std::string& relative) {
+    return AtEntryBelow(root, relative, [&](int parent, const std::string& name, const struct stat& st) {
+        if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) {
+            qCWarning(lcPlatform) << "not followed:" << (root + "/" + relative).c_str() << "is no folder";
+            return false;
+        }
+        const int dir = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const bool entries = dir >= 0 && DeleteEntries(dir);
+        if (dir >= 0) ::close(dir);
+        return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 && entries;
+    });
+}
+
 bool DeleteFileEntryBelow(const std::string& root, const std::string& relative) {
-    int parent = -1;
-    std::string name;
-    switch (OpenParentBelow(root, relative, parent, name)) {
-    case Walk::Absent:
-        return true;
-    case Walk::Refused:
-        return false;
-    case Walk::Opened:
-        break;
-    }
-    struct stat st {};
-    bool ok = true;
-    if (!EntryAt(parent, name, st)) {
-        ok = errno == ENOENT;
-    } else if (S_ISDIR(st.st_mode)) {
-        ok = false;
-    } else if (S_ISLNK(st.st_mode)) {
-        qCWarning(lcPlatform) << "not followed:" << (root + "/" + relative).c_str() << "is a link";
-        ok = false;
-    } else {
+    return AtEntryBelow(root, relative, [&](int parent, const std::string& name, const struct stat& st) {
+        if (S_ISDIR(st.st_mode)) return false;
+        if (S_ISLNK(st.st_mode)) {
+            qCWarning(lcPlatform) << "not followed:" << (root + "/" + relative).c_str() << "is a link";
+            return false;
+        }
         if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) ClearReadOnly(parent, name.c_str());
-        ok = ::unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT;
-    }
-    ::close(parent);
-    return ok;
+        return ::unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT;
+    });
 }
 
 bool IsSymbolicLink(const std::string& path) {
