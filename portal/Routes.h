@@ -16,8 +16,9 @@ void AddLoginRoutes(httplib::Server& server);
 void AddGameRoutes(httplib::Server& server);
 
 // The external-login server's sign-in addresses and callbacks, and the stand-in
-// authorisation pages of QQ, Weibo and Weixin.
-void AddSignInRoutes(httplib::Server& server);
+// authorisation pages of QQ, Weibo and Weixin. QQ's step leads to qqOAuthHost
+// (host[:port]; empty: the host each request names).
+void AddSignInRoutes(httplib::Server& server, const std::string& qqOAuthHost);
 
 // The control addresses under "/__control/" for tests and the demo: `queue` holds
 // the login page's actions, `signInQueue` those of the authorisation pages.

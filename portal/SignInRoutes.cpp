@@ -1,6 +1,7 @@
 // The external-login server's sign-in services and the stand-in authorisation
 // pages of QQ, Weibo and Weixin:
-//   /<service>/redirectToAuthorize.do?params=...  redirects to the service's page
+//   /<service>/redirectToAuthorize.do?params=...  redirects to the service's page (QQ's
+//                          on the configured QQ OAuth host, the others on this host)
 //   /oauth2.0/authorize, /weibo/authorize, /weixin/authorize  the page the player fills in
 //   /qzone/callback.do?code=, /qzone/extAutoBind.do, /weibo/callback.do?state=...,
 //   /weixin/callback.do?code=  the callbacks: they set the "Pauth" cookie for this host
@@ -41,17 +42,20 @@ void Callback(const SignInService& service, const httplib::Request& req, httplib
 
 } // namespace
 
-void AddSignInRoutes(httplib::Server& server) {
+void AddSignInRoutes(httplib::Server& server, const std::string& qqOAuthHost) {
     server.Get("/__control/qqauthorize", [](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard<std::mutex> lock(g_qqMutex);
         g_qqAuthorize = req.get_param_value("url");
         res.set_content("ok", "text/plain");
     });
     for (const SignInService& service : SignInServices()) {
-        server.Get(service.redirectPath, [&service](const httplib::Request& req, httplib::Response& res) {
-            // The real services send the player elsewhere; here every host is this server.
-            const std::string host = req.get_header_value("Host");
-            const std::string elsewhere = service.name == "qzone" ? QQAuthorizeAddress() : std::string();
+        server.Get(service.redirectPath, [&service, qqOAuthHost](const httplib::Request& req,
+                                                                 httplib::Response& res) {
+            // The real services send the player elsewhere; here every host is this
+            // server, but QQ's under the name the launcher knows it by.
+            const bool qq = service.name == "qzone";
+            const std::string host = qq && !qqOAuthHost.empty() ? qqOAuthHost : req.get_header_value("Host");
+            const std::string elsewhere = qq ? QQAuthorizeAddress() : std::string();
             if (!elsewhere.empty()) {
                 res.set_redirect(elsewhere);
                 return;

@@ -1,7 +1,9 @@
 // orvane-portal: the local stand-in for the portal's services on 127.0.0.1.
-//   orvane-portal [--port N] [--port-file FILE] [--log FILE]
+//   orvane-portal [--port N] [--port-file FILE] [--log FILE] [--qq-oauth-host HOST[:PORT]]
 // --port 0 (the default) lets the system choose; the chosen port is printed and
-// written to the port file once the server listens.
+// written to the port file once the server listens. QQ's sign-in step sends the
+// player on to --qq-oauth-host (the QQOAuthHost the launcher is configured with),
+// by default to the host the request named.
 #include "ControlQueue.h"
 #include "RequestLog.h"
 #include "Routes.h"
@@ -22,6 +24,7 @@ struct Options {
     int port = 0;
     std::string portFile;
     std::string logFile = "portal-requests.log";
+    std::string qqOAuthHost;  // empty: the host each request names
 };
 
 std::optional<int> ParsePort(const std::string& text) {
@@ -53,6 +56,8 @@ std::optional<Options> Parse(int argc, char** argv) {
             // the update server's options (UpdateRoutes.h)
         } else if (k == "--log") {
             o.logFile = v;
+        } else if (k == "--qq-oauth-host") {
+            o.qqOAuthHost = v;
         } else {
             std::cerr << "orvane-portal: unknown option " << k << "\n";
             return std::nullopt;
@@ -66,7 +71,8 @@ std::optional<Options> Parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     std::optional<Options> opt = Parse(argc, argv);
     if (!opt) {
-        std::cerr << "usage: orvane-portal [--port N] [--port-file FILE] [--log FILE] [--publish FILE] "
+        std::cerr << "usage: orvane-portal [--port N] [--port-file FILE] [--log FILE] [--qq-oauth-host HOST] "
+                     "[--publish FILE] "
                      "[--download-host NAME] [--publish-version V]\n";
         return 2;
     }
@@ -84,7 +90,7 @@ int main(int argc, char** argv) {
     AddReportRoutes(server);
     AddLoginRoutes(server);
     AddGameRoutes(server);
-    AddSignInRoutes(server);
+    AddSignInRoutes(server, opt->qqOAuthHost);
     AddControlRoutes(server, log, queue, signInQueue);
     AddUpdateRoutes(server, argc, argv);
 

@@ -28,12 +28,12 @@ std::string PortalProgram() {
 
 class PortalProcess {
 public:
-    explicit PortalProcess(const std::string& folder) {
+    explicit PortalProcess(const std::string& folder, const std::vector<std::string>& options = {}) {
         const std::string portFile = folder + "/portal.port";
-        m_process =
-            std::make_unique<ChildProcess>(std::vector<std::string>{PortalProgram(), "--port-file", portFile,
-                                                                    "--log", folder + "/requests.log"},
-                                           std::map<std::string, std::string>{}, folder + "/portal.out");
+        std::vector<std::string> argv{PortalProgram(), "--port-file", portFile, "--log", folder + "/requests.log"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        m_process = std::make_unique<ChildProcess>(argv, std::map<std::string, std::string>{},
+                                                   folder + "/portal.out");
         for (int i = 0; i < 250 && m_port == 0 && m_process->Running(); ++i) {
             std::ifstream(portFile) >> m_port;
             if (m_port == 0) std::this_thread::sleep_for(20ms);
@@ -303,6 +303,21 @@ TEST_F(PortalTest, SignInLeadsThroughTheServicesPageToACallbackSettingPauth) {
     const std::string second = Header(Get("/qzone/extAutoBind.do?code=a"), "Set-Cookie");
     EXPECT_EQ(first.rfind("Pauth=qzone.", 0), 0u) << first;
     EXPECT_NE(first, second);
+}
+
+TEST(PortalSignInTest, QQsStepLeadsToTheConfiguredOAuthHost) {
+    TempHome home;
+    PortalProcess portal(home.Root(), {"--qq-oauth-host", "graph.test:8443"});
+    ASSERT_NE(portal.Port(), 0) << TempHome::ReadFile(home.Root() + "/portal.out");
+    auto location = [&](const std::string& target) {
+        Connection c(portal.Port());
+        c.Send(Request(target, "Connection: close\r\n"));
+        return Header(c.ReadResponse(), "Location");
+    };
+    EXPECT_EQ(location("/qzone/redirectToAuthorize.do?params=game%3Dorvn"),
+              "http://graph.test:8443/oauth2.0/authorize?service=qzone&params=game%3Dorvn");
+    // The other services' pages stay on the host the request named.
+    EXPECT_EQ(location("/weibo/redirectToAuthorize.do?params=x").rfind("http://127.0.0.1/weibo/authorize?", 0), 0u);
 }
 
 TEST_F(PortalTest, AuthorisationActionsWaitApartFromTheLoginPagesActions) {
