@@ -15,7 +15,7 @@ using What = ipc::ClearBrowserData::What;
 
 constexpr const char* kFlashObjects = "Macromedia/Flash Player/#SharedObjects";
 
-// The game window noted in a slot in use; 0 when there is none.
+// The window noted in a slot in use; 0 when there is none.
 ipc::WindowId SlotEndpoint(const std::string& slot) {
     std::ifstream in(slot + "/" + kSlotEndpointName);
     std::string text;
@@ -50,7 +50,7 @@ void ClearSlots(const std::string& slotsFolder, What what, const AskSlotOwner& a
             continue;
         }
         const ipc::WindowId owner = SlotEndpoint(slot);
-        qCDebug(lcMainWnd) << "profile slot" << i << "in use by game window" << owner;
+        qCDebug(lcMainWnd) << "profile slot" << i << "in use by window" << owner;
         if (owner && ask) ask(owner, what);
     }
 }

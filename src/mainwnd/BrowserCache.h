@@ -19,14 +19,15 @@ struct BrowserCacheFolders {
 // folder's profile slots.
 BrowserCacheFolders DefaultBrowserCacheFolders();
 
-// Asks the game window of a slot in use to clear its own profile's cache or
+// Asks the process of a slot in use to clear its own profile's cache or
 // cookies; called on the clearing thread.
 using AskSlotOwner = std::function<void(ipc::WindowId, ipc::ClearBrowserData::What)>;
 
 // In this order: removes the Flash folder with DeleteFolderTree; clears the HTTP
 // disk cache of every slot, keeping its cookies; removes the cookies of every
 // slot. A free slot is cleared on disk while this holds its lock, so no process
-// opens it meanwhile; a slot in use is asked through `ask`, addressed to the game
-// window its process noted in it (a slot whose process has no game window yet
-// is passed over). Failures are passed over: files in use stay.
+// opens it meanwhile; a slot in use is asked through `ask`, addressed to the
+// window its process noted in it: its game window, or before that its login
+// page (a slot without a note is passed over). Failures are passed over: files
+// in use stay.
 void ClearBrowserCache(const BrowserCacheFolders& folders, const AskSlotOwner& ask);

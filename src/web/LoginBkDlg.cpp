@@ -6,6 +6,7 @@
 #include "web/Log.h"
 #include "web/LoginBackground.h"
 #include "web/LoginDlg.h"
+#include "web/ProfileEndpoint.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -92,6 +93,7 @@ void CLoginBkDlg::reject() {
 void CLoginBkDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     PlaceLoginPage();
+    if (!m_profileEndpoint) m_profileEndpoint = new ProfileEndpoint(this);
     // The window manager keeps the background with the main window (above it,
     // minimised with it). Qt sets its own owner when it maps the window, so this
     // comes once it is mapped.

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class CLoginDlg;
+class ProfileEndpoint;
 
 class CLoginBkDlg : public QDialog {
     Q_OBJECT
@@ -45,6 +46,7 @@ private:
     int m_nBkWidth = 0;
     int m_nBkHeight = 0;
     CLoginDlg* m_loginDlg = nullptr;
+    ProfileEndpoint* m_profileEndpoint = nullptr; // made once the window exists
     std::uint64_t m_owner = 0;
     int m_ownerTabs = 0;
     bool m_bTranslucent = false;

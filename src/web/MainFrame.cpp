@@ -16,8 +16,6 @@
 #include <QInputEvent>
 #include <QKeyEvent>
 #include <QVBoxLayout>
-#include <QWebEngineCookieStore>
-#include <QWebEngineProfile>
 #include <QWindow>
 
 #include <chrono>
@@ -123,19 +121,10 @@ std::int64_t CMainFrame::OnMessage(const ipc::Message& m) {
         const int bits = key->modifiers.value_or(0);
         Act(FilterGameKey(*key, bits, m_hotKeys), *key, bits);
     } else if (const auto clear = ipc::ClearBrowserData::From(m)) {
+        qCDebug(lcWeb) << "game window" << m_id << "asked to clear its profile";
         ClearProfileData(clear->what == ipc::ClearBrowserData::What::Cookies);
     }
     return 0;
-}
-
-void CMainFrame::ClearProfileData(bool cookies) {
-    // The profile this process holds; the page keeps running meanwhile.
-    QWebEngineProfile* profile = ProcessProfile();
-    qCDebug(lcWeb) << "game window" << m_id << "clears its" << (cookies ? "cookies" : "HTTP cache");
-    if (cookies)
-        profile->cookieStore()->deleteAllCookies();
-    else
-        profile->clearHttpCache();
 }
 
 void CMainFrame::OnNavigateComplete() {

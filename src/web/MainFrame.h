@@ -41,7 +41,6 @@ protected:
 private:
     std::int64_t OnMessage(const ipc::Message& m);
     // Clears this process's HTTP disk cache (cookies kept) or its cookies.
-    void ClearProfileData(bool cookies);
     void OnNavigateComplete();
     void LoadHotKeys();
     // A logical length of this window in the X server's device pixels.

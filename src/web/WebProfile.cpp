@@ -15,7 +15,9 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineCookieStore>
 #include <algorithm>
+#include <fstream>
 #include <limits>
 #include <memory>
 
@@ -93,6 +95,22 @@ void NoteProfileEndpoint(std::uint64_t window) {
     if (g_slotFolder.empty()) return;
     if (!platform::WriteFileInFolder(g_slotFolder, kSlotEndpointName, std::to_string(window)))
         qCWarning(lcWeb) << "cannot note the game window in" << QString::fromStdString(g_slotFolder);
+}
+
+void ForgetProfileEndpoint(std::uint64_t window) {
+    if (g_slotFolder.empty()) return;
+    std::string noted;
+    std::getline(std::ifstream(g_slotFolder + "/" + kSlotEndpointName), noted);
+    if (noted == std::to_string(window)) platform::DeleteFileEntry(g_slotFolder + "/" + kSlotEndpointName);
+}
+
+void ClearProfileData(bool cookies) {
+    QWebEngineProfile* profile = ProcessProfile();
+    qCDebug(lcWeb) << "profile clears its" << (cookies ? "cookies" : "HTTP cache");
+    if (cookies)
+        profile->cookieStore()->deleteAllCookies();
+    else
+        profile->clearHttpCache();
 }
 
 int CacheBytesFromLimit(std::uint32_t kilobytes) {

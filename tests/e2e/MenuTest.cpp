@@ -247,6 +247,21 @@ TEST_F(MenuTest, ClearCacheEmptiesTheProfilesWhileTheGamePlays) {
     Choose(kRefresh);
     ASSERT_TRUE(LauncherProbe::WaitFor([&] { return GamePageRequests().size() == 2; }, 20s)) << "no reload";
     EXPECT_EQ(GamePageRequests()[1].find("menu=1"), std::string::npos) << GamePageRequests()[1];
+
+    // A second account's process that shows only its login page, in slot 1, is
+    // asked too, and its login page stays.
+    AddAccountInNewTab();
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return probe.TabProcesses(program).size() == 2; }, 20s));
+    ASSERT_TRUE(LauncherProbe::WaitFor([&] { return !CacheEntries(Slot(1)).empty(); }, 20s));
+    std::this_thread::sleep_for(2s);
+    OpenSystemMenu();
+    Choose(kClearCache);
+    box = probe.WaitForMessageBox(10s);
+    ASSERT_NE(box, "") << "no message";
+    probe.AnswerOk(box);
+    EXPECT_TRUE(LauncherProbe::WaitFor([&] { return CacheEntries(Slot(1)).empty(); }, 20s))
+        << "the slot of the login page keeps its cache";
+    EXPECT_EQ(probe.TabProcesses(program).size(), 2u);
 }
 
 } // namespace
