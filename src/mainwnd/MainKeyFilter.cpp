@@ -3,19 +3,12 @@
 #include "mainwnd/Quillet3Dlg.h"
 
 #include "core/KeyRecording.h"
+#include "core/VirtualKeys.h"
 #include "ipc/Messages.h"
 #include "mainwnd/Log.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-
-namespace {
-
-constexpr int VK_ESCAPE = 27;
-constexpr int VK_SPACE = 32;
-constexpr int VK_F5 = 116;
-
-} // namespace
 
 bool CQuillet3Dlg::FilterKey(int vk, int bits, bool sys) {
     if (MatchesHotKey(m_hotKeys.altWnd, vk, bits)) {

@@ -3,6 +3,7 @@
 #include "mainwnd/Quillet3Dlg.h"
 
 #include "core/Constants.h"
+#include "core/VirtualKeys.h"
 #include "ipc/Link.h"
 #include "ipc/Messages.h"
 #include "mainwnd/BrowserCache.h"
@@ -20,8 +21,6 @@
 #include <QThreadPool>
 
 namespace {
-
-constexpr std::uint64_t VK_F5 = 116;
 
 // Builds the menu of `kind` for the boss key in force (none when keys cannot be
 // watched); each action carries its command.

@@ -1,66 +1,175 @@
+#include "mainwnd/TabStripWidget.h"
+
+#include "mainwnd/GameTabs.h"
 #include "mainwnd/TabStrip.h"
+#include "skin/SkinFont.h"
+#include "skin/SkinImage.h"
 
-#include "core/GameArea.h"
-#include "platform/TextUtil.h"
+#include <QCursor>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QToolTip>
 
-StripRect TabRect(int i) {
-    return {kTabLeft + kTabWidth * i, kTabTop, kTabLeft + kTabWidth * (i + 1), kTabTop + kTabHeight};
+namespace {
+
+QRect ToQRect(const StripRect& r) {
+    return QRect(r.left, r.top, r.Width(), r.Height());
 }
 
-StripRect TabInvalidRect(int i) {
-    return {120 + 189 * i, 3, 309 + 189 * i, 25};
+constexpr int kTipDelayMs = 500;
+
+} // namespace
+
+CTabStrip::CTabStrip(const GameTabs& tabs, QWidget* parent) : QWidget(parent), m_tabs(tabs) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    m_tabImages = SplitStrip(LoadSkinImage(140), 3);
+    m_closeImages = SplitStrip(LoadSkinImage(141), 3);
+    m_tipTimer = new QTimer(this);
+    m_tipTimer->setSingleShot(true);
+    m_tipTimer->setInterval(kTipDelayMs);
+    connect(m_tipTimer, &QTimer::timeout, this, &CTabStrip::ShowTip);
+    Refresh();
 }
 
-StripRect LabelRect(int i) {
-    return {136 + 189 * i, 8, 296 + 189 * i, 22};
+void CTabStrip::Refresh() {
+    const int n = m_tabs.Count();
+    const StripRect strip = StripInvalidRect(n);
+    setGeometry(ToQRect(strip));
+    setVisible(n > 0);
+    if (m_nHotTab >= n) ClearHot();
+    update();
 }
 
-StripRect CloseGlyphRect(int i) {
-    return {296 + 189 * i, 3, 309 + 189 * i, 16};
+QPoint CTabStrip::InParent(const QPointF& local) const {
+    return local.toPoint() + pos();
 }
 
-StripRect StripInvalidRect(int n) {
-    return {120, 3, 120 + 189 * n, 25};
+void CTabStrip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.translate(-pos()); // the strip's rectangles are the main window's client coordinates
+    QFont font = SkinFont(12);
+    font.setPixelSize(12);
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    const int n = m_tabs.Count();
+    for (int i = 0; i < n; ++i) {
+        const int frame = i == m_tabs.Current() ? 2 : (i == m_nHotTab ? 1 : 0);
+        if (frame < m_tabImages.size())
+            DrawKeyed(p, ToQRect(TabRect(i)), m_tabImages[frame], m_tabImages[frame].rect());
+        if (i == m_nHotTab && m_nCloseState >= 0 && m_nCloseState < m_closeImages.size())
+            DrawKeyed(p, ToQRect(CloseGlyphRect(i)), m_closeImages[m_nCloseState],
+                      m_closeImages[m_nCloseState].rect());
+        const std::string label = DrawnLabel(m_tabs.LabelOf(i), [&](const std::string& s) {
+            return fm.horizontalAdvance(QString::fromStdString(s));
+        });
+        if (label.empty()) continue; // a tab without a label draws no text
+        p.setPen(Qt::black);
+        p.drawText(ToQRect(LabelRect(i)), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                   QString::fromStdString(label));
+    }
 }
 
-StripRect GameArea(int w, int h) {
-    const GameAreaRect a = GameAreaOf(w, h);
-    return {a.x, a.y, a.x + a.width, a.y + a.height};
+void CTabStrip::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = InParent(event->position());
+    const int t = TabAt(at.x(), at.y(), m_tabs.Count());
+    if (t < 0) {
+        event->ignore(); // the caption's: a drag may start here
+        return;
+    }
+    event->accept();
+    if (event->button() != Qt::LeftButton) return;
+    // No caption drag starts from a tab.
+    emit tabPressed(t);
+    if (OnCloseGlyph(at.x(), at.y(), t)) {
+        m_nCloseState = 2;
+        m_nHotTab = t;
+        update();
+    }
 }
 
-int TabAt(int x, int y, int n) {
-    if (y < 3 || y > 24 || x <= kTabLeft || x >= kTabLeft + kTabWidth * n) return -1;
-    return (x - kTabLeft) / kTabWidth;
+void CTabStrip::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint at = InParent(event->position());
+    const int t = TabAt(at.x(), at.y(), m_tabs.Count());
+    if (t < 0) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const bool glyph = event->button() == Qt::LeftButton && OnCloseGlyph(at.x(), at.y(), t);
+    if (glyph || event->button() == Qt::MiddleButton) emit closeRequested(t);
 }
 
-bool OnCloseGlyph(int x, int y, int t) {
-    return 296 + 189 * t <= x && x < 309 + 189 * t && y < 16;
+void CTabStrip::mouseMoveEvent(QMouseEvent* event) {
+    UpdateHot(InParent(event->position()), event->buttons() & Qt::LeftButton);
+    event->ignore(); // the main window follows the pointer too (a caption drag)
 }
 
-int MinimumWidth(int n) {
-    return n >= 1 ? 483 + 189 * n : 0;
+void CTabStrip::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPoint at = InParent(event->position());
+    // A double click on a tab does not maximise the window.
+    if (TabAt(at.x(), at.y(), m_tabs.Count()) >= 0)
+        event->accept();
+    else
+        event->ignore();
 }
 
-int MinimumHeight(int n) {
-    return n >= 1 ? 260 : 0;
+void CTabStrip::leaveEvent(QEvent* event) {
+    ClearHot();
+    QWidget::leaveEvent(event);
 }
 
-std::string DrawnLabel(const std::string& label, const std::function<int(const std::string&)>& width) {
-    if (width(label) <= 160) return label;
-    return platform::TruncateCodePoints(label, 18) + "...";
+bool CTabStrip::event(QEvent* e) {
+    // The tabs' tips come from ShowTip, on a delay of their own.
+    if (e->type() == QEvent::ToolTip) return true;
+    return QWidget::event(e);
 }
 
-std::string UserIdOf(const std::string& label) {
-    auto dash = label.rfind('-');
-    return dash == std::string::npos ? label : label.substr(dash + 1);
+void CTabStrip::UpdateHot(QPoint at, bool buttonDown) {
+    const int t = TabAt(at.x(), at.y(), m_tabs.Count());
+    if (t < 0) {
+        ClearHot();
+        return;
+    }
+    int s = 0;
+    if (OnCloseGlyph(at.x(), at.y(), t)) s = buttonDown ? 2 : 1;
+    const int p = m_nHotTab;
+    // The label's tip goes on the close glyph and on the way to another tab, and
+    // comes 500 ms after the pointer reached a tab's label part.
+    if (s != 0 || (p != -1 && t != p)) {
+        QToolTip::hideText();
+        m_tipTimer->stop();
+    }
+    if (s == 0 && (t != p || m_nCloseState != 0)) m_tipTimer->start();
+    if (t == p && s == m_nCloseState) return;
+    m_nHotTab = t;
+    m_nCloseState = s;
+    update();
 }
 
-int SelectionAfterClose(int i, int n) {
-    if (n <= 0) return 0;
-    return i < n ? i : n - 1;
+void CTabStrip::ClearHot() {
+    if (m_nHotTab >= 0) {
+        QToolTip::hideText();
+        update();
+    }
+    m_tipTimer->stop();
+    m_nHotTab = -1;
+    m_nCloseState = -1;
 }
 
-int NextTabIndex(int current, int n, bool hallVisible) {
-    if (n >= 2 && !hallVisible) return (current + 1) % n;
-    return current;
+void CTabStrip::CoolUnless(QPoint pointerInParent) {
+    if (m_nHotTab < 0) return;
+    const QWidget* main = parentWidget();
+    const bool inside = main && main->rect().contains(pointerInParent);
+    if (!inside || TabAt(pointerInParent.x(), pointerInParent.y(), m_tabs.Count()) < 0) ClearHot();
+}
+
+void CTabStrip::ShowTip() {
+    const int t = m_nHotTab;
+    if (t < 0 || m_nCloseState != 0 || t >= m_tabs.Count()) return;
+    // A tab without a label offers an empty tip: none.
+    QToolTip::showText(QCursor::pos(), QString::fromStdString(m_tabs.LabelOf(t)), this,
+                       ToQRect(TabRect(t)).translated(-pos()));
 }

@@ -1,8 +1,9 @@
 #include "web/GameFrameRules.h"
 
+#include "core/VirtualKeys.h"
+
 namespace {
-constexpr std::uint64_t VK_F5 = 116;
-const HotKey kBareF5{0, static_cast<int>(VK_F5)};
+const HotKey kBareF5{0, VK_F5};
 } // namespace
 
 GameKeyAction FilterGameKey(const ipc::ForwardedKey& key, int bits, const HotKeySet& keys) {

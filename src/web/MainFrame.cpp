@@ -2,6 +2,7 @@
 
 #include "core/GameArea.h"
 #include "core/KeyRecording.h"
+#include "core/VirtualKeys.h"
 #include "dialogs/FavDlg.h"
 #include "ipc/Link.h"
 #include "ipc/Messages.h"
@@ -19,12 +20,6 @@
 #include <QWindow>
 
 #include <chrono>
-
-namespace {
-
-constexpr int VK_F10 = 121;
-
-} // namespace
 
 CMainFrame::CMainFrame(std::uintptr_t mainWindow)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint),
