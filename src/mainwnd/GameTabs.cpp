@@ -1,6 +1,6 @@
 #include "mainwnd/GameTabs.h"
 
-#include "mainwnd/TabStrip.h"
+#include "mainwnd/TabStripGeometry.h"
 
 #include <algorithm>
 

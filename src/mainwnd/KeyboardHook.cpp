@@ -6,7 +6,7 @@
 #include "mainwnd/SoundSwitch.h"
 #include "platform/KeyboardWatch.h"
 
-CKeyboardHook::CKeyboardHook(KeyDown onKeyDown) : m_onKeyDown(std::move(onKeyDown)) {
+KeyboardHook::KeyboardHook(KeyDown onKeyDown) : m_onKeyDown(std::move(onKeyDown)) {
     m_watch = std::make_unique<platform::KeyboardWatch>([this](const platform::KeyboardWatch::RawKey& key) {
         const int vk = VirtualKeyOfKey(key.keysym, key.shifted);
         // The modifiers held before this key: a modifier's own press is matched
@@ -17,20 +17,20 @@ CKeyboardHook::CKeyboardHook(KeyDown onKeyDown) : m_onKeyDown(std::move(onKeyDow
     });
 }
 
-CKeyboardHook::~CKeyboardHook() = default;
+KeyboardHook::~KeyboardHook() = default;
 
-bool CKeyboardHook::Install() {
+bool KeyboardHook::Install() {
     m_modifiers.Clear();
     if (m_watch->Start()) return true;
     qCWarning(lcMainWnd) << "the keys of other programs cannot be watched: no boss key and no sound key";
     return false;
 }
 
-void CKeyboardHook::Uninstall() {
+void KeyboardHook::Uninstall() {
     m_watch->Stop();
 }
 
-bool CKeyboardHook::IsInstalled() const {
+bool KeyboardHook::IsInstalled() const {
     return m_watch->IsWatching();
 }
 

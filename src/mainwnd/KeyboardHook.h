@@ -11,13 +11,13 @@ namespace platform {
 class KeyboardWatch;
 }
 
-class CKeyboardHook {
+class KeyboardHook {
 public:
     // vk: the key's virtual-key code; bits: Ctrl 2, Shift 4, Alt 1 held with it.
     using KeyDown = std::function<void(int vk, int bits)>;
 
-    explicit CKeyboardHook(KeyDown onKeyDown);
-    ~CKeyboardHook();
+    explicit KeyboardHook(KeyDown onKeyDown);
+    ~KeyboardHook();
 
     // False (and logged) when the keys of other programs cannot be seen here.
     bool Install();

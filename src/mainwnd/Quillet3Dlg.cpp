@@ -10,8 +10,8 @@
 #include "mainwnd/SettingDlg.h"
 #include "mainwnd/SoundSwitch.h"
 #include "mainwnd/TabProcesses.h"
+#include "mainwnd/TabStripGeometry.h"
 #include "mainwnd/TabStrip.h"
-#include "mainwnd/TabStripWidget.h"
 #include "mainwnd/TrayIcon.h"
 #include "platform/StartProcess.h"
 #include "platform/X11Window.h"
@@ -46,8 +46,8 @@ bool CQuillet3Dlg::OnInitDialog() {
     // The login page's process first: it takes longest to come up and needs
     // only this window's id and its endpoint. The skin and the controls are
     // made while it starts.
-    m_processes = new CTabProcesses(this);
-    connect(m_processes, &CTabProcesses::ended, this, &CQuillet3Dlg::OnTabProcessEnded, Qt::QueuedConnection);
+    m_processes = new TabProcesses(this);
+    connect(m_processes, &TabProcesses::ended, this, &CQuillet3Dlg::OnTabProcessEnded, Qt::QueuedConnection);
     m_nativeId = static_cast<WindowId>(winId());
     m_endpoint = std::make_unique<ipc::Endpoint>(
         m_nativeId, [this](const ipc::Message& m) { return OnMessage(m); }, this);
@@ -72,7 +72,7 @@ bool CQuillet3Dlg::OnInitDialog() {
     m_btnHide->SetTooltip(QStringLiteral("隐藏"));
     connect(m_btnHide, &QAbstractButton::clicked, this, [this] { ToggleVisible(); });
     m_btnSound = new CBtnEx(this);
-    m_soundSwitch = new CSoundSwitch(m_btnSound, m_bMuted, this);
+    m_soundSwitch = new SoundSwitch(m_btnSound, m_bMuted, this);
     m_btnSystem = new CBtnEx(QStringLiteral("系统"), this);
     m_btnSystem->SetImage(LoadSkinImage(139), true);
     m_btnSystem->m_clrText = QColor(255, 255, 255);
@@ -90,12 +90,12 @@ bool CQuillet3Dlg::OnInitDialog() {
     for (QWidget* w : std::initializer_list<QWidget*>{m_btnHide, m_btnSound, m_btnSystem})
         w->setFocusPolicy(Qt::NoFocus);
 
-    m_strip = new CTabStrip(m_tabs, this);
-    connect(m_strip, &CTabStrip::tabPressed, this, &CQuillet3Dlg::OnTabPressed);
-    connect(m_strip, &CTabStrip::closeRequested, this, &CQuillet3Dlg::CloseTab);
-    m_tray = new CTrayIcon(this);
-    connect(m_tray, &CTrayIcon::toggleRequested, this, &CQuillet3Dlg::ToggleVisible);
-    connect(m_tray, &CTrayIcon::menuRequested, this, &CQuillet3Dlg::ShowTrayMenu, Qt::QueuedConnection);
+    m_strip = new TabStrip(m_tabs, this);
+    connect(m_strip, &TabStrip::tabPressed, this, &CQuillet3Dlg::OnTabPressed);
+    connect(m_strip, &TabStrip::closeRequested, this, &CQuillet3Dlg::CloseTab);
+    m_tray = new TrayIcon(this);
+    connect(m_tray, &TrayIcon::toggleRequested, this, &CQuillet3Dlg::ToggleVisible);
+    connect(m_tray, &TrayIcon::menuRequested, this, &CQuillet3Dlg::ShowTrayMenu, Qt::QueuedConnection);
 
     m_timer3 = new QTimer(this);
     m_timer3->setInterval(400);
@@ -114,7 +114,7 @@ bool CQuillet3Dlg::OnInitDialog() {
     }
 
     m_keyboardHook =
-        std::make_unique<CKeyboardHook>([this](int vk, int bits) { KeyboardHookProc(vk, bits); });
+        std::make_unique<KeyboardHook>([this](int vk, int bits) { KeyboardHookProc(vk, bits); });
     m_keyboardHook->Install();
     LoadHotKeys();
     return true;

@@ -10,8 +10,8 @@
 // main window), KeyboardHook.cpp (the boss and sound keys from any program),
 // SystemMenu.cpp (the system and tray menus and their commands),
 // MainWndSettings.cpp (the settings dialog), with the tab model in GameTabs, the
-// strip in CTabStrip, the tray icon in CTrayIcon and the sound button in
-// CSoundSwitch.
+// strip in TabStrip, the tray icon in TrayIcon and the sound button in
+// SoundSwitch.
 #include "core/HotKey.h"
 #include "ipc/Message.h"
 #include "mainwnd/GameTabs.h"
@@ -33,12 +33,12 @@ class ChildHandle;
 class CAddAccDlg;
 class CSettingDlg;
 class CBtnEx;
-class CKeyboardHook;
-class CSoundSwitch;
+class KeyboardHook;
+class SoundSwitch;
 class CStaticEx;
-class CTabProcesses;
-class CTabStrip;
-class CTrayIcon;
+class TabProcesses;
+class TabStrip;
+class TrayIcon;
 class QTimer;
 namespace ipc {
 class Endpoint;
@@ -149,9 +149,9 @@ private:
     std::unique_ptr<ipc::Endpoint> m_endpoint;
     GameTabs m_tabs;
     // The processes behind the tabs, pending or not. They end with the launcher.
-    CTabProcesses* m_processes = nullptr;
-    CTabStrip* m_strip = nullptr;
-    CTrayIcon* m_tray = nullptr;
+    TabProcesses* m_processes = nullptr;
+    TabStrip* m_strip = nullptr;
+    TrayIcon* m_tray = nullptr;
     CBtnEx* m_btnHide = nullptr;
     CBtnEx* m_btnSound = nullptr;
     CBtnEx* m_btnSystem = nullptr;
@@ -159,8 +159,8 @@ private:
     CAddAccDlg* m_addAccDlg = nullptr;
     QPointer<CSettingDlg> m_settingDlg; // while it is open
     QTimer* m_timer3 = nullptr;
-    CSoundSwitch* m_soundSwitch = nullptr;
-    std::unique_ptr<CKeyboardHook> m_keyboardHook;
+    SoundSwitch* m_soundSwitch = nullptr;
+    std::unique_ptr<KeyboardHook> m_keyboardHook;
     int m_nLastWidth = 0;
     bool m_bQuitting = false;
     std::function<bool()> m_forcedUpdateCheck;

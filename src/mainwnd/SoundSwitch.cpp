@@ -4,19 +4,19 @@
 #include "skin/BtnEx.h"
 #include "skin/SkinImage.h"
 
-CSoundSwitch::CSoundSwitch(CBtnEx* button, int& muted, QObject* parent)
+SoundSwitch::SoundSwitch(CBtnEx* button, int& muted, QObject* parent)
     : QObject(parent), m_btn(button), m_bMuted(muted), m_soundOn(LoadSkinImage(149)),
       m_soundOff(LoadSkinImage(148)) {
     m_btn->SetImage(m_soundOn, true);
-    connect(m_btn, &QAbstractButton::clicked, this, &CSoundSwitch::Toggle);
+    connect(m_btn, &QAbstractButton::clicked, this, &SoundSwitch::Toggle);
 }
 
-void CSoundSwitch::Toggle() {
+void SoundSwitch::Toggle() {
     m_bMuted = m_bMuted ? 0 : 1;
     qCDebug(lcMainWnd) << "sound" << (m_bMuted ? "muted" : "on");
 }
 
-void CSoundSwitch::OnTick() {
+void SoundSwitch::OnTick() {
     if (m_bMuted == m_nShown) return;
     m_nShown = m_bMuted;
     m_btn->SetImage(m_bMuted ? m_soundOff : m_soundOn, true);

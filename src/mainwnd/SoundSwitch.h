@@ -7,11 +7,11 @@
 
 class CBtnEx;
 
-class CSoundSwitch : public QObject {
+class SoundSwitch : public QObject {
     Q_OBJECT
 public:
     // muted: the main window's state (0 sound on, 1 muted), which the switch inverts.
-    CSoundSwitch(CBtnEx* button, int& muted, QObject* parent);
+    SoundSwitch(CBtnEx* button, int& muted, QObject* parent);
 
     // The button's click and the sound key.
     void Toggle();

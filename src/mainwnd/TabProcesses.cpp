@@ -11,9 +11,9 @@ namespace {
 constexpr int kEndWaitMs = 2000;
 } // namespace
 
-CTabProcesses::CTabProcesses(QObject* parent) : QObject(parent) {}
+TabProcesses::TabProcesses(QObject* parent) : QObject(parent) {}
 
-CTabProcesses::~CTabProcesses() {
+TabProcesses::~TabProcesses() {
     QDeadlineTimer deadline(kEndWaitMs);
     for (auto& [pid, process] : m_processes) {
         process->disconnect(this);
@@ -23,7 +23,7 @@ CTabProcesses::~CTabProcesses() {
     // A QProcess still running when it goes ends its process.
 }
 
-CTabProcesses::Pid CTabProcesses::Start(const std::vector<std::string>& argv) {
+TabProcesses::Pid TabProcesses::Start(const std::vector<std::string>& argv) {
     if (argv.empty()) return 0;
     auto* process = new QProcess(this);
     process->setProgram(QString::fromStdString(argv[0]));
@@ -54,11 +54,11 @@ CTabProcesses::Pid CTabProcesses::Start(const std::vector<std::string>& argv) {
     return pid;
 }
 
-bool CTabProcesses::Running(Pid pid) const {
+bool TabProcesses::Running(Pid pid) const {
     return m_processes.count(pid) != 0;
 }
 
-void CTabProcesses::Terminate(Pid pid) {
+void TabProcesses::Terminate(Pid pid) {
     auto it = m_processes.find(pid);
     if (it != m_processes.end()) it->second->kill();
 }

@@ -12,15 +12,15 @@
 
 class QProcess;
 
-class CTabProcesses : public QObject {
+class TabProcesses : public QObject {
     Q_OBJECT
 public:
     using Pid = std::int64_t;
 
-    explicit CTabProcesses(QObject* parent = nullptr);
+    explicit TabProcesses(QObject* parent = nullptr);
     // Gives the processes still running a moment to end on their own (they were
     // asked to), then ends them.
-    ~CTabProcesses() override;
+    ~TabProcesses() override;
 
     // Starts argv[0] with the arguments in a session of its own at nice 19; its
     // pid, or 0 when it could not be started.

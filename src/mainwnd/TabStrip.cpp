@@ -1,7 +1,7 @@
-#include "mainwnd/TabStripWidget.h"
+#include "mainwnd/TabStrip.h"
 
 #include "mainwnd/GameTabs.h"
-#include "mainwnd/TabStrip.h"
+#include "mainwnd/TabStripGeometry.h"
 #include "skin/SkinFont.h"
 #include "skin/SkinImage.h"
 
@@ -22,7 +22,7 @@ constexpr int kTipDelayMs = 500;
 
 } // namespace
 
-CTabStrip::CTabStrip(const GameTabs& tabs, QWidget* parent) : QWidget(parent), m_tabs(tabs) {
+TabStrip::TabStrip(const GameTabs& tabs, QWidget* parent) : QWidget(parent), m_tabs(tabs) {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     m_tabImages = SplitStrip(LoadSkinImage(140), 3);
@@ -30,11 +30,11 @@ CTabStrip::CTabStrip(const GameTabs& tabs, QWidget* parent) : QWidget(parent), m
     m_tipTimer = new QTimer(this);
     m_tipTimer->setSingleShot(true);
     m_tipTimer->setInterval(kTipDelayMs);
-    connect(m_tipTimer, &QTimer::timeout, this, &CTabStrip::ShowTip);
+    connect(m_tipTimer, &QTimer::timeout, this, &TabStrip::ShowTip);
     Refresh();
 }
 
-void CTabStrip::Refresh() {
+void TabStrip::Refresh() {
     const int n = m_tabs.Count();
     const StripRect strip = StripInvalidRect(n);
     setGeometry(ToQRect(strip));
@@ -43,11 +43,11 @@ void CTabStrip::Refresh() {
     update();
 }
 
-QPoint CTabStrip::InParent(const QPointF& local) const {
+QPoint TabStrip::InParent(const QPointF& local) const {
     return local.toPoint() + pos();
 }
 
-void CTabStrip::paintEvent(QPaintEvent*) {
+void TabStrip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.translate(-pos()); // the strip's rectangles are the main window's client coordinates
     QFont font = SkinFont(12);
@@ -72,7 +72,7 @@ void CTabStrip::paintEvent(QPaintEvent*) {
     }
 }
 
-void CTabStrip::mousePressEvent(QMouseEvent* event) {
+void TabStrip::mousePressEvent(QMouseEvent* event) {
     const QPoint at = InParent(event->position());
     const int t = TabAt(at.x(), at.y(), m_tabs.Count());
     if (t < 0) {
@@ -90,7 +90,7 @@ void CTabStrip::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-void CTabStrip::mouseReleaseEvent(QMouseEvent* event) {
+void TabStrip::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint at = InParent(event->position());
     const int t = TabAt(at.x(), at.y(), m_tabs.Count());
     if (t < 0) {
@@ -102,12 +102,12 @@ void CTabStrip::mouseReleaseEvent(QMouseEvent* event) {
     if (glyph || event->button() == Qt::MiddleButton) emit closeRequested(t);
 }
 
-void CTabStrip::mouseMoveEvent(QMouseEvent* event) {
+void TabStrip::mouseMoveEvent(QMouseEvent* event) {
     UpdateHot(InParent(event->position()), event->buttons() & Qt::LeftButton);
     event->ignore(); // the main window follows the pointer too (a caption drag)
 }
 
-void CTabStrip::mouseDoubleClickEvent(QMouseEvent* event) {
+void TabStrip::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint at = InParent(event->position());
     // A double click on a tab does not maximise the window.
     if (TabAt(at.x(), at.y(), m_tabs.Count()) >= 0)
@@ -116,18 +116,18 @@ void CTabStrip::mouseDoubleClickEvent(QMouseEvent* event) {
         event->ignore();
 }
 
-void CTabStrip::leaveEvent(QEvent* event) {
+void TabStrip::leaveEvent(QEvent* event) {
     ClearHot();
     QWidget::leaveEvent(event);
 }
 
-bool CTabStrip::event(QEvent* e) {
+bool TabStrip::event(QEvent* e) {
     // The tabs' tips come from ShowTip, on a delay of their own.
     if (e->type() == QEvent::ToolTip) return true;
     return QWidget::event(e);
 }
 
-void CTabStrip::UpdateHot(QPoint at, bool buttonDown) {
+void TabStrip::UpdateHot(QPoint at, bool buttonDown) {
     const int t = TabAt(at.x(), at.y(), m_tabs.Count());
     if (t < 0) {
         ClearHot();
@@ -149,7 +149,7 @@ void CTabStrip::UpdateHot(QPoint at, bool buttonDown) {
     update();
 }
 
-void CTabStrip::ClearHot() {
+void TabStrip::ClearHot() {
     if (m_nHotTab >= 0) {
         QToolTip::hideText();
         update();
@@ -159,14 +159,14 @@ void CTabStrip::ClearHot() {
     m_nCloseState = -1;
 }
 
-void CTabStrip::CoolUnless(QPoint pointerInParent) {
+void TabStrip::CoolUnless(QPoint pointerInParent) {
     if (m_nHotTab < 0) return;
     const QWidget* main = parentWidget();
     const bool inside = main && main->rect().contains(pointerInParent);
     if (!inside || TabAt(pointerInParent.x(), pointerInParent.y(), m_tabs.Count()) < 0) ClearHot();
 }
 
-void CTabStrip::ShowTip() {
+void TabStrip::ShowTip() {
     const int t = m_nHotTab;
     if (t < 0 || m_nCloseState != 0 || t >= m_tabs.Count()) return;
     // A tab without a label offers an empty tip: none.

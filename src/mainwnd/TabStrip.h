@@ -11,10 +11,10 @@
 class GameTabs;
 class QTimer;
 
-class CTabStrip : public QWidget {
+class TabStrip : public QWidget {
     Q_OBJECT
 public:
-    CTabStrip(const GameTabs& tabs, QWidget* parent);
+    TabStrip(const GameTabs& tabs, QWidget* parent);
 
     // The tabs changed (count, labels or selection): size and picture follow.
     void Refresh();

@@ -1,4 +1,4 @@
-#include "mainwnd/TabStrip.h"
+#include "mainwnd/TabStripGeometry.h"
 
 #include "core/GameArea.h"
 #include "platform/TextUtil.h"

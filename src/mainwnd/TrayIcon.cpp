@@ -4,9 +4,9 @@
 
 #include <QSystemTrayIcon>
 
-CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent) {}
+TrayIcon::TrayIcon(QObject* parent) : QObject(parent) {}
 
-void CTrayIcon::Show(const QIcon& icon) {
+void TrayIcon::Show(const QIcon& icon) {
     if (m_tray) return;
     m_tray = new QSystemTrayIcon(icon, this);
     m_tray->setToolTip(QString::fromUtf8(kAppTitle));
@@ -17,6 +17,6 @@ void CTrayIcon::Show(const QIcon& icon) {
     m_tray->show();
 }
 
-void CTrayIcon::Hide() {
+void TrayIcon::Hide() {
     if (m_tray) m_tray->hide();
 }

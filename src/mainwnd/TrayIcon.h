@@ -6,10 +6,10 @@
 class QIcon;
 class QSystemTrayIcon;
 
-class CTrayIcon : public QObject {
+class TrayIcon : public QObject {
     Q_OBJECT
 public:
-    explicit CTrayIcon(QObject* parent = nullptr);
+    explicit TrayIcon(QObject* parent = nullptr);
 
     // Puts the icon in the tray (once; later calls do nothing).
     void Show(const QIcon& icon);

@@ -30,7 +30,7 @@ protected:
         ::setenv("DISPLAY", desktop.Display().c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         app = std::make_unique<QApplication>(argc, argv);
-        hook = std::make_unique<CKeyboardHook>([this](int vk, int bits) {
+        hook = std::make_unique<KeyboardHook>([this](int vk, int bits) {
             if (!ModifierBitOfVirtualKey(vk)) seen.push_back({vk, bits});
         });
         ASSERT_TRUE(hook->Install()) << "no XInput2 on Xvfb";
@@ -92,7 +92,7 @@ protected:
     char name[16] = "e2e-tests";
     char* argv[2] = {name, nullptr};
     std::unique_ptr<QApplication> app;
-    std::unique_ptr<CKeyboardHook> hook;
+    std::unique_ptr<KeyboardHook> hook;
     struct Seen {
         int vk, bits;
     };
