@@ -101,4 +101,20 @@ std::optional<ClearBrowserData> ClearBrowserData::From(const Message& m) {
     return ClearBrowserData{m.wParam == 1 ? What::Cookies : What::Cache};
 }
 
+namespace {
+template <typename T> bool DecodeAs(const Message& m, std::optional<AnyMessage>& out) {
+    if (auto typed = T::From(m)) out.emplace(std::move(*typed));
+    return out.has_value();
+}
+} // namespace
+
+std::optional<AnyMessage> Decode(const Message& m) {
+    std::optional<AnyMessage> out;
+    DecodeAs<GameWindowAnnounced>(m, out) || DecodeAs<LoginHandOff>(m, out) || DecodeAs<SoundState>(m, out) ||
+        DecodeAs<ForwardedKey>(m, out) || DecodeAs<CloseRequest>(m, out) ||
+        DecodeAs<HotKeysChanged>(m, out) || DecodeAs<LoadHotKeys>(m, out) || DecodeAs<AddAccount>(m, out) ||
+        DecodeAs<ClearBrowserData>(m, out);
+    return out;
+}
+
 } // namespace ipc

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 
 namespace ipc {
 
@@ -81,5 +82,11 @@ struct ClearBrowserData {
     Message ToMessage() const;
     static std::optional<ClearBrowserData> From(const Message& m);
 };
+
+// Any one of the messages above.
+using AnyMessage = std::variant<GameWindowAnnounced, LoginHandOff, SoundState, ForwardedKey, CloseRequest,
+                                HotKeysChanged, LoadHotKeys, AddAccount, ClearBrowserData>;
+// The typed message a wire value carries; nothing for one that none of them reads.
+std::optional<AnyMessage> Decode(const Message& m);
 
 } // namespace ipc

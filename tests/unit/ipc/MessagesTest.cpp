@@ -66,4 +66,33 @@ TEST(IpcMessages, EachTypeMakesItsWireValueAndReadsItBack) {
     EXPECT_FALSE(ipc::ClearBrowserData::From({UM_CLEARBROWSERDATA, 2, 0, {}}));
 }
 
+TEST(IpcMessages, DecodingGivesEachWireValueItsOwnType) {
+    const struct {
+        Message wire;
+        std::size_t type; // the alternative of ipc::AnyMessage
+    } cases[] = {
+        {ipc::GameWindowAnnounced{77, true}.ToMessage(), 0},
+        {ipc::LoginHandOff{"电信1区-甲"}.ToMessage(), 1},
+        {ipc::SoundState{true}.ToMessage(), 2},
+        {ipc::ForwardedKey{WM_SYSKEYDOWN, 121, 0x00440001, 1, false}.ToMessage(), 3},
+        {ipc::ForwardedKey{WM_CHAR, 4, 0x00200001, {}, false}.ToMessage(), 3},
+        {ipc::CloseRequest{true}.ToMessage(), 4},
+        {ipc::HotKeysChanged{}.ToMessage(), 5},
+        {ipc::LoadHotKeys{}.ToMessage(), 6},
+        {ipc::AddAccount{false}.ToMessage(), 7},
+        {ipc::ClearBrowserData{ipc::ClearBrowserData::What::Cookies}.ToMessage(), 8},
+    };
+    for (const auto& c : cases) {
+        const auto decoded = ipc::Decode(c.wire);
+        ASSERT_TRUE(decoded) << c.wire.id;
+        EXPECT_EQ(decoded->index(), c.type) << c.wire.id;
+    }
+    const auto add = ipc::Decode(cases[8].wire);
+    EXPECT_FALSE(std::get<ipc::AddAccount>(*add).newTab);
+    // What no type reads decodes to nothing.
+    for (const Message& m : {Message{WM_SYSCOMMAND, 0xF020, 0, {}}, Message{WM_USER + 99, 0, 0, {}},
+                             Message{UM_CLEARBROWSERDATA, 2, 0, {}}})
+        EXPECT_FALSE(ipc::Decode(m)) << m.id;
+}
+
 } // namespace
