@@ -22,62 +22,122 @@ std::string GameTabs::LabelOf(int i) const {
 }
 
 void GameTabs::AddPending(Pid pid) {
-    m_pending.push_back(pid);
+    m_underWay.push_back({Tab{0, {}, pid, Stage::Started}, true, 0});
+}
+
+std::vector<GameTabs::Pid> GameTabs::Pending() const {
+    std::vector<Pid> pids;
+    for (const UnderWay& u : m_underWay)
+        if (u.started) pids.push_back(u.tab.pid);
+    return pids;
 }
 
 bool GameTabs::CanAddTab() const {
-    return m_tabs.size() + m_pending.size() < static_cast<std::size_t>(kMaxTabs);
+    const auto started =
+        std::count_if(m_underWay.begin(), m_underWay.end(), [](const UnderWay& u) { return u.started; });
+    return m_tabs.size() + static_cast<std::size_t>(started) < static_cast<std::size_t>(kMaxTabs);
 }
 
 bool GameTabs::HandOver(const std::string& label, Pid pid) {
     for (const Tab& t : m_tabs)
         if (t.label == label) return false;
-    for (const HandedOver& h : m_handedOver)
-        if (h.label == label) return false;
-    m_handedOver.push_back({pid, label});
+    for (const UnderWay& u : m_underWay)
+        if (u.login && u.tab.label == label) return false;
+    // A window that came before its own process's login: the tab takes the label,
+    // as it would have on its arrival.
+    const auto tab = std::find_if(m_tabs.begin(), m_tabs.end(),
+                                  [&](const Tab& t) { return pid != 0 && t.pid == pid && t.label.empty(); });
+    if (tab != m_tabs.end()) {
+        tab->label = label;
+        return true;
+    }
+    const auto own = std::find_if(m_underWay.begin(), m_underWay.end(), [&](const UnderWay& u) {
+        return pid != 0 && u.started && u.tab.pid == pid && !u.login;
+    });
+    if (own != m_underWay.end()) {
+        own->tab.label = label;
+        own->tab.stage = Stage::LoggedIn;
+        own->login = ++m_logins;
+    } else {
+        // A login from a process not started here, or a second one from the same
+        // process: it waits for a window of its own.
+        m_underWay.push_back({Tab{0, label, pid, Stage::LoggedIn}, false, ++m_logins});
+    }
     return true;
+}
+
+std::size_t GameTabs::HandedOverCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(m_underWay.begin(), m_underWay.end(), [](const UnderWay& u) { return u.login != 0; }));
 }
 
 bool GameTabs::Admissible(WindowId wnd, WindowId self) const {
     return wnd != 0 && wnd != self && wnd != m_hall && IndexOf(wnd) < 0;
 }
 
+std::vector<GameTabs::UnderWay>::iterator GameTabs::NewestStarted() {
+    auto it =
+        std::find_if(m_underWay.rbegin(), m_underWay.rend(), [](const UnderWay& u) { return u.started; });
+    return it == m_underWay.rend() ? m_underWay.end() : std::prev(it.base());
+}
+
 void GameTabs::Arrive(WindowId wnd, Pid pid) {
-    Tab tab{wnd, {}, pid};
+    Tab tab{wnd, {}, pid, Stage::Announced};
     // Two logins may finish in one order and their game windows come in the other:
     // the label is the one the same process handed over.
-    auto login = std::find_if(m_handedOver.begin(), m_handedOver.end(),
-                              [&](const HandedOver& h) { return pid == 0 || h.pid == pid; });
-    if (login != m_handedOver.end()) {
-        tab.label = login->label;
-        m_handedOver.erase(login);
+    auto login = m_underWay.end();
+    for (auto it = m_underWay.begin(); it != m_underWay.end(); ++it)
+        if (it->login && (pid == 0 || it->tab.pid == pid) &&
+            (login == m_underWay.end() || it->login < login->login))
+            login = it;
+    auto process = std::find_if(m_underWay.begin(), m_underWay.end(),
+                                [&](const UnderWay& u) { return u.started && u.tab.pid == pid; });
+    if (process == m_underWay.end() && pid == 0) process = NewestStarted();
+
+    std::vector<std::size_t> gone;
+    if (login != m_underWay.end()) {
+        tab.label = login->tab.label;
+        if (!login->started) {
+            gone.push_back(static_cast<std::size_t>(login - m_underWay.begin()));
+        } else if (login != process) {
+            // A window of a process not known took another process's login.
+            login->tab.label.clear();
+            login->tab.stage = Stage::Started;
+            login->login = 0;
+        }
     }
-    auto pending = std::find(m_pending.begin(), m_pending.end(), pid);
-    if (pending != m_pending.end())
-        m_pending.erase(pending);
-    else if (pid == 0 && !m_pending.empty())
-        m_pending.pop_back();
+    if (process != m_underWay.end()) gone.push_back(static_cast<std::size_t>(process - m_underWay.begin()));
+    std::sort(gone.rbegin(), gone.rend());
+    for (std::size_t i : gone)
+        m_underWay.erase(m_underWay.begin() + static_cast<std::ptrdiff_t>(i));
     m_tabs.push_back(std::move(tab));
     m_current = Count() - 1;
 }
 
 GameTabs::Pid GameTabs::ForgetPending(Pid pid) {
-    auto it = std::find(m_pending.begin(), m_pending.end(), pid);
-    if (it == m_pending.end() && pid == 0 && !m_pending.empty()) it = m_pending.end() - 1;
+    auto it = std::find_if(m_underWay.begin(), m_underWay.end(),
+                           [&](const UnderWay& u) { return u.started && u.tab.pid == pid; });
+    if (it == m_underWay.end() && pid == 0) it = NewestStarted();
     Pid forgotten = 0;
-    if (it != m_pending.end()) {
-        forgotten = pid = *it;
-        m_pending.erase(it);
+    if (it != m_underWay.end()) {
+        forgotten = pid = it->tab.pid;
+        m_underWay.erase(it);
     }
     // A login handed over by a process that then ended before its game window came
     // must not keep its account from logging in again.
-    std::erase_if(m_handedOver, [&](const HandedOver& h) { return h.pid == pid; });
+    std::erase_if(m_underWay, [&](const UnderWay& u) { return !u.started && u.tab.pid == pid; });
     return forgotten;
 }
 
 void GameTabs::ClearPending() {
-    m_pending.clear();
-    m_handedOver.clear();
+    m_underWay.clear();
+}
+
+bool GameTabs::SetClosing(WindowId wnd, bool closing) {
+    const int i = IndexOf(wnd);
+    if (i < 0) return false;
+    m_tabs[i].stage = closing ? Stage::Closing : Stage::Announced;
+    return true;
 }
 
 std::optional<GameTabs::Removal> GameTabs::Remove(int i, bool closedByUser) {

@@ -2,8 +2,6 @@
 #include "mainwnd/KeyboardHook.h"
 
 #include "mainwnd/Log.h"
-#include "mainwnd/Quillet3Dlg.h"
-#include "mainwnd/SoundSwitch.h"
 #include "platform/KeyboardWatch.h"
 
 KeyboardHook::KeyboardHook(KeyDown onKeyDown) : m_onKeyDown(std::move(onKeyDown)) {
@@ -32,29 +30,4 @@ void KeyboardHook::Uninstall() {
 
 bool KeyboardHook::IsInstalled() const {
     return m_watch->IsWatching();
-}
-
-void CQuillet3Dlg::KeyboardHookProc(int vk, int bits) {
-    if (m_tabs.Empty()) return;
-    if (MatchesHotKey(m_hotKeys.boss, vk, bits)) {
-        qCDebug(lcMainWnd) << "boss key";
-        ToggleVisible();
-    } else if (MatchesHotKey(m_hotKeys.sound, vk, bits)) {
-        qCDebug(lcMainWnd) << "sound key";
-        m_soundSwitch->Toggle();
-    }
-}
-
-void CQuillet3Dlg::ForgetUnwatchedHotKeys() {
-    // A key that could never act is not shown as set.
-    if (m_keyboardHook && m_keyboardHook->IsInstalled()) return;
-    m_hotKeys.boss = HotKey{0, 0};
-    m_hotKeys.sound = HotKey{0, 0};
-}
-
-HotKey CQuillet3Dlg::MenuBossKey() const {
-    // Read from the file each time a menu opens, so that it names the key another
-    // launcher's settings saved a moment ago.
-    if (!m_keyboardHook || !m_keyboardHook->IsInstalled()) return HotKey{0, 0};
-    return ReadHotKeys().boss;
 }

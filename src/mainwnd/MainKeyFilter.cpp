@@ -1,42 +1,62 @@
-// Keys pressed in the main window itself (its caption band, its buttons): the
-// window-switch key, Escape and Space swallowed, Ctrl+D and F5 passed to the game.
-#include "mainwnd/Quillet3Dlg.h"
+#include "mainwnd/MainKeyFilter.h"
 
+#include "core/HotKey.h"
 #include "core/KeyRecording.h"
 #include "core/VirtualKeys.h"
-#include "ipc/Messages.h"
 #include "mainwnd/Log.h"
+#include "mainwnd/MainHotKeys.h"
+#include "mainwnd/TabSession.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
 
-bool CQuillet3Dlg::FilterKey(int vk, int bits, bool sys) {
-    if (MatchesHotKey(m_hotKeys.altWnd, vk, bits)) {
-        qCDebug(lcMainWnd) << "window-switch key in the main window";
-        NextTab();
-        return true;
-    }
-    if (!sys && (vk == VK_ESCAPE || vk == VK_SPACE)) return true;
+MainKeyAction MainWindowKey(int vk, int bits, bool sys, bool switchKey, bool haveTabs) {
+    using Kind = MainKeyAction::Kind;
+    if (switchKey) return {Kind::NextTab, {}};
+    if (!sys && (vk == VK_ESCAPE || vk == VK_SPACE)) return {Kind::Swallow, {}};
     const bool ctrlD = vk == 'D' && bits == kModCtrl;
-    if ((ctrlD || vk == VK_F5) && !m_tabs.Empty()) {
-        const ipc::Message m = ctrlD
-                                   ? ipc::ForwardedKey{WM_CHAR, 4, 0x00200001, {}, false}.ToMessage()
-                                   : ipc::ForwardedKey{WM_KEYDOWN, VK_F5, 0x003F0001, {}, false}.ToMessage();
-        PostToShownGame(m);
-        return true;
+    if ((ctrlD || vk == VK_F5) && haveTabs) {
+        return {Kind::ToGame, ctrlD ? ipc::ForwardedKey{WM_CHAR, 4, 0x00200001, {}, false}
+                                    : ipc::ForwardedKey{WM_KEYDOWN, VK_F5, 0x003F0001, {}, false}};
     }
-    return false;
+    return {Kind::PassOn, {}};
 }
 
-bool CQuillet3Dlg::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() != QEvent::KeyPress) return CDlgEx::eventFilter(watched, e);
+MainKeyFilter::MainKeyFilter(QWidget* window, const MainHotKeys& hotKeys, TabSession& session)
+    : QObject(window), m_window(window), m_hotKeys(hotKeys), m_session(session) {
+    qApp->installEventFilter(this);
+}
+
+MainKeyFilter::~MainKeyFilter() {
+    qApp->removeEventFilter(this);
+}
+
+bool MainKeyFilter::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return false;
     auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w->window() != this) return CDlgEx::eventFilter(watched, e);
+    if (!w || w->window() != m_window) return false;
     auto* key = static_cast<QKeyEvent*>(e);
-    if (key->isAutoRepeat() && key->key() == Qt::Key_D) return CDlgEx::eventFilter(watched, e);
+    // The favourite once per press.
+    if (key->isAutoRepeat() && key->key() == Qt::Key_D) return false;
     // The physical key's code, as the settings dialog recorded it.
     const int vk = RecordingKeyCode(key->key(), key->modifiers() & Qt::KeypadModifier, key->nativeScanCode());
     const int bits = ModifierBitsFromQt(static_cast<int>(key->modifiers()));
-    if (vk && FilterKey(vk, bits, bits & kModAlt)) return true;
-    return CDlgEx::eventFilter(watched, e);
+    if (!vk) return false;
+    const MainKeyAction action =
+        MainWindowKey(vk, bits, bits & kModAlt, m_hotKeys.IsSwitchKey(vk, bits), !m_session.Tabs().Empty());
+    switch (action.kind) {
+    case MainKeyAction::Kind::PassOn:
+        return false;
+    case MainKeyAction::Kind::Swallow:
+        return true;
+    case MainKeyAction::Kind::NextTab:
+        qCDebug(lcMainWnd) << "window-switch key in the main window";
+        m_session.NextTab();
+        return true;
+    case MainKeyAction::Kind::ToGame:
+        m_session.PostToShownGame(action.key.ToMessage());
+        return true;
+    }
+    return false;
 }

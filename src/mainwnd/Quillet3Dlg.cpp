@@ -1,18 +1,22 @@
 #include "mainwnd/Quillet3Dlg.h"
 
 #include "core/Constants.h"
-#include "dialogs/AddAccDlg.h"
+#include "core/Reports.h"
 #include "ipc/Endpoint.h"
-#include "ipc/Link.h"
 #include "ipc/Messages.h"
-#include "mainwnd/KeyboardHook.h"
+#include "mainwnd/AccountAdder.h"
 #include "mainwnd/Log.h"
-#include "mainwnd/SettingDlg.h"
+#include "mainwnd/MainHotKeys.h"
+#include "mainwnd/MainKeyFilter.h"
 #include "mainwnd/SoundSwitch.h"
+#include "mainwnd/SystemMenu.h"
 #include "mainwnd/TabProcesses.h"
-#include "mainwnd/TabStripGeometry.h"
+#include "mainwnd/TabSession.h"
 #include "mainwnd/TabStrip.h"
+#include "mainwnd/TabStripGeometry.h"
 #include "mainwnd/TrayIcon.h"
+#include "mainwnd/X11GameWindows.h"
+#include "platform/DevicePixels.h"
 #include "platform/StartProcess.h"
 #include "platform/X11Window.h"
 #include "skin/BtnEx.h"
@@ -22,22 +26,22 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QIcon>
 #include <QTimer>
-#include <algorithm>
-#include <chrono>
+
+namespace {
+template <typename... F> struct Overloaded : F... { using F::operator()...; };
+} // namespace
 
 CQuillet3Dlg::CQuillet3Dlg(QWidget* parent) : CDlgEx(parent) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint);
     setAttribute(Qt::WA_NativeWindow);
     setWindowIcon(QIcon(QStringLiteral(":/icon/128.png")));
-    qApp->installEventFilter(this);
 }
 
-CQuillet3Dlg::~CQuillet3Dlg() {
-    qApp->removeEventFilter(this);
-}
+CQuillet3Dlg::~CQuillet3Dlg() = default;
 
 bool CQuillet3Dlg::OnInitDialog() {
     CDlgEx::OnInitDialog();
@@ -46,15 +50,39 @@ bool CQuillet3Dlg::OnInitDialog() {
     // The login page's process first: it takes longest to come up and needs
     // only this window's id and its endpoint. The skin and the controls are
     // made while it starts.
-    m_processes = new TabProcesses(this);
-    connect(m_processes, &TabProcesses::ended, this, &CQuillet3Dlg::OnTabProcessEnded, Qt::QueuedConnection);
     m_nativeId = static_cast<WindowId>(winId());
+    TabSession::Host host{
+        m_nativeId, platform::ProgramPath(), [this] { return isVisible() && !isMinimized(); },
+        [this] {
+            const StripRect a = GameArea(width(), height());
+            return platform::ToDevicePixels(a.left, a.top, a.Width(), a.Height(), devicePixelRatioF());
+        }};
+    m_session = new TabSession(std::move(host), std::make_unique<X11GameWindows>(),
+                               std::make_unique<TabProcesses>(), this);
     m_endpoint = std::make_unique<ipc::Endpoint>(
         m_nativeId, [this](const ipc::Message& m) { return OnMessage(m); }, this);
     const bool linked = m_endpoint->IsListening();
     qCDebug(lcMainWnd) << "main window" << m_nativeId << "listening" << linked;
-    if (linked) LaunchTabProcess();
+    if (linked) m_session->LaunchTab();
 
+    CreateControls();
+    if (!linked) {
+        // No tab could ever reach this window: say so instead of a login page
+        // whose login goes nowhere.
+        QTimer::singleShot(0, this, [this] {
+            AppMessageBox(
+                nullptr, MsgBoxType::Ok,
+                QStringLiteral("登录器无法建立窗口间的通信，\n请检查临时文件夹和缓存文件夹的权限。"));
+            done(IDCANCEL);
+        });
+        return true;
+    }
+    m_hotKeys->Start();
+    m_session->PostToTabs(ipc::LoadHotKeys{}.ToMessage(), true);
+    return true;
+}
+
+void CQuillet3Dlg::CreateControls() {
     InitSkinResources();
     m_nCaptionHeight = kCaptionBand;
     m_nBorder = 4;
@@ -72,7 +100,7 @@ bool CQuillet3Dlg::OnInitDialog() {
     m_btnHide->SetTooltip(QStringLiteral("隐藏"));
     connect(m_btnHide, &QAbstractButton::clicked, this, [this] { ToggleVisible(); });
     m_btnSound = new CBtnEx(this);
-    m_soundSwitch = new SoundSwitch(m_btnSound, m_bMuted, this);
+    m_soundSwitch = new SoundSwitch(m_btnSound, this);
     m_btnSystem = new CBtnEx(QStringLiteral("系统"), this);
     m_btnSystem->SetImage(LoadSkinImage(139), true);
     m_btnSystem->m_clrText = QColor(255, 255, 255);
@@ -84,79 +112,93 @@ bool CQuillet3Dlg::OnInitDialog() {
     m_lnkOtherAccount->m_bHandCursor = true;
     m_lnkOtherAccount->m_bUnderline = true;
     m_lnkOtherAccount->resize(92, 16);
-    connect(m_lnkOtherAccount, &CStaticEx::clicked, this, [this] { ShowAddAccount(); });
-    connect(m_btnSystem, &QAbstractButton::clicked, this, &CQuillet3Dlg::ShowSystemMenu,
-            Qt::QueuedConnection);
+    m_accounts = new AccountAdder(this, *m_session);
+    connect(m_lnkOtherAccount, &CStaticEx::clicked, this,
+            [this] { m_accounts->ShowChooser(m_lnkOtherAccount); });
+    m_menu = std::make_unique<SystemMenu>(
+        this, SystemMenu::Actions{
+                  [this] { m_session->RefreshShownGame(); }, [this] { ToggleVisible(); },
+                  [this] { QuitAll(); }, [this] { return m_forcedUpdateCheck && m_forcedUpdateCheck(); },
+                  [this] { return m_hotKeys->MenuBossKey(); }, [this] { return m_hotKeys->Watching(); }});
+    connect(
+        m_btnSystem, &QAbstractButton::clicked, this, [this] { m_menu->ShowUnder(m_btnSystem); },
+        Qt::QueuedConnection);
     for (QWidget* w : std::initializer_list<QWidget*>{m_btnHide, m_btnSound, m_btnSystem})
         w->setFocusPolicy(Qt::NoFocus);
 
-    m_strip = new TabStrip(m_tabs, this);
-    connect(m_strip, &TabStrip::tabPressed, this, &CQuillet3Dlg::OnTabPressed);
+    m_strip = new TabStrip(*m_session, this);
+    connect(m_strip, &TabStrip::tabPressed, m_session, &TabSession::SelectTab);
     connect(m_strip, &TabStrip::closeRequested, this, &CQuillet3Dlg::CloseTab);
     m_tray = new TrayIcon(this);
     connect(m_tray, &TrayIcon::toggleRequested, this, &CQuillet3Dlg::ToggleVisible);
-    connect(m_tray, &TrayIcon::menuRequested, this, &CQuillet3Dlg::ShowTrayMenu, Qt::QueuedConnection);
-
+    connect(
+        m_tray, &TrayIcon::menuRequested, this, [this] { m_menu->ShowAtPointer(); }, Qt::QueuedConnection);
     m_timer3 = new QTimer(this);
     m_timer3->setInterval(400);
     connect(m_timer3, &QTimer::timeout, this, [this] { OnTimer3(); });
 
-    if (!linked) {
-        // No tab could ever reach this window: say so instead of a login page
-        // whose login goes nowhere.
-        QTimer::singleShot(0, this, [this] {
-            AppMessageBox(
-                nullptr, MsgBoxType::Ok,
-                QStringLiteral("登录器无法建立窗口间的通信，\n请检查临时文件夹和缓存文件夹的权限。"));
-            done(IDCANCEL);
-        });
-        return true;
-    }
-
-    m_keyboardHook =
-        std::make_unique<KeyboardHook>([this](int vk, int bits) { KeyboardHookProc(vk, bits); });
-    m_keyboardHook->Install();
-    LoadHotKeys();
-    return true;
+    m_hotKeys = new MainHotKeys(this);
+    new MainKeyFilter(this, *m_hotKeys, *m_session);
+    // The boss and sound keys act once the launcher has a game tab.
+    connect(m_hotKeys, &MainHotKeys::bossKey, this, [this] {
+        if (!m_session->Tabs().Empty()) ToggleVisible();
+    });
+    connect(m_hotKeys, &MainHotKeys::soundKey, this, [this] {
+        if (!m_session->Tabs().Empty()) m_soundSwitch->Toggle();
+    });
+    // The smallest window follows the tabs.
+    connect(m_session, &TabSession::tabsChanged, this, [this] {
+        setMinimumSize(MinimumWidth(m_session->Tabs().Count()), MinimumHeight(m_session->Tabs().Count()));
+    });
+    connect(m_session, &TabSession::firstWindowCame, this, [this] {
+        // Maximised once: a game-hall window before the first tab must not have the
+        // tab's arrival toggle the window back to its first 1x1 pixel.
+        if (!m_bMaximized) ToggleMaximize();
+        m_tray->Show(windowIcon());
+        m_timer3->start();
+    });
+    connect(m_session, &TabSession::lastTabGone, this, &CQuillet3Dlg::QuitAll);
+    connect(m_session, &TabSession::tabStartFailed, this,
+            [](const QString& text) { AppMessageBox(nullptr, MsgBoxType::Ok, text); });
 }
 
 void CQuillet3Dlg::LoadHotKeys() {
-    m_hotKeys = ReadHotKeys();
-    ForgetUnwatchedHotKeys();
-    PostToTabs(ipc::LoadHotKeys{}.ToMessage(), true);
-}
-
-void CQuillet3Dlg::PostToTabs(const ipc::Message& m, bool withHall) {
-    for (const GameTabs::Tab& t : m_tabs.Tabs())
-        ipc::PostMessage(t.wnd, m);
-    if (withHall && m_tabs.Hall()) ipc::PostMessage(m_tabs.Hall(), m);
+    m_hotKeys->Load();
+    m_session->PostToTabs(ipc::LoadHotKeys{}.ToMessage(), true);
 }
 
 std::int64_t CQuillet3Dlg::OnMessage(const ipc::Message& m) {
-    if (const auto game = ipc::GameWindowAnnounced::From(m)) {
-        OnGameWnd(game->wnd, game->hall, m.senderPid);
-    } else if (const auto login = ipc::LoginHandOff::From(m)) {
-        return OnCopyData(login->text, m.senderPid) ? 1 : 0;
-    } else if (ipc::HotKeysChanged::From(m)) {
-        LoadHotKeys();
-    } else if (const auto add = ipc::AddAccount::From(m)) {
-        OnAddAccount(add->newTab);
-    } else if (const auto close = ipc::CloseRequest::From(m)) {
-        const bool fromLauncher = close->fromLauncher;
-        const std::int64_t pid = m.senderPid;
-        // The close may ask a question: not from inside the link's delivery.
-        QTimer::singleShot(0, this, [this, fromLauncher, pid] {
-            if (!OnSysClose(fromLauncher, pid)) OnCancel();
-        });
-    } else if (const auto key = ipc::ForwardedKey::From(m); key && key->message != WM_CHAR) {
-        // A key that a game window forwarded: matched with the modifiers of the
-        // moment it was pressed.
-        if (key->fromLauncher) return 0;
-        const int bits = key->modifiers.value_or(CurrentModifierBits());
-        qCDebug(lcMainWnd) << "forwarded key" << key->vk << "bits" << bits;
-        if (MatchesHotKey(m_hotKeys.altWnd, static_cast<int>(key->vk), bits)) NextTab();
-    }
+    const auto decoded = ipc::Decode(m);
+    if (!decoded) return 0;
+    const std::int64_t pid = m.senderPid;
+    // The one message whose send is answered.
+    if (const auto* login = std::get_if<ipc::LoginHandOff>(&*decoded))
+        return OnCopyData(login->text, pid) ? 1 : 0;
+    std::visit(
+        Overloaded{
+            [&](const ipc::GameWindowAnnounced& game) { m_session->OnGameWindow(game.wnd, game.hall, pid); },
+            [&](const ipc::HotKeysChanged&) { LoadHotKeys(); },
+            [&](const ipc::AddAccount& add) { m_accounts->OnAddAccount(add.newTab); },
+            [&](const ipc::CloseRequest& close) {
+                // The close may ask a question: not from inside the link's delivery.
+                QTimer::singleShot(0, this, [this, fromLauncher = close.fromLauncher, pid] {
+                    OnSysClose(fromLauncher, pid);
+                });
+            },
+            [&](const ipc::ForwardedKey& key) {
+                if (m_hotKeys->IsSwitchKey(key)) m_session->NextTab();
+            },
+            // The sound state, hot-key reloads and cache requests are for game windows.
+            [](const auto&) {},
+        },
+        *decoded);
     return 0;
+}
+
+bool CQuillet3Dlg::OnCopyData(const std::string& text, std::int64_t pid) {
+    if (!m_session->OnLogin(text, pid)) return false;
+    SendLoginReport(UserIdOf(text), m_session->Tabs().LoginIndex());
+    return true;
 }
 
 void CQuillet3Dlg::LayoutControls() {
@@ -170,10 +212,7 @@ void CQuillet3Dlg::LayoutControls() {
 }
 
 void CQuillet3Dlg::resizeEvent(QResizeEvent* event) {
-    if (HallVisible())
-        MoveToGameArea(m_tabs.Hall());
-    else if (!m_tabs.Empty() && !isMinimized())
-        MoveToGameArea(m_tabs.CurrentWindow());
+    if (m_session) m_session->PlaceShownGame(isMinimized());
     CDlgEx::resizeEvent(event);
     if (width() != m_nLastWidth) LayoutControls();
     m_nLastWidth = width();
@@ -188,94 +227,41 @@ void CQuillet3Dlg::BringToFront() {
 void CQuillet3Dlg::ToggleVisible() {
     if (isVisible()) {
         hide();
-        if (m_addAccDlg) m_addAccDlg->hide();
-        if (m_settingDlg && m_settingDlg->isVisible()) m_settingDlg->done(IDCANCEL);
+        m_accounts->HideChooser();
+        m_menu->CloseSettings();
         return;
     }
     showNormal();
     BringToFront();
 }
 
-void CQuillet3Dlg::ShowAddAccount() {
-    if (!m_addAccDlg) {
-        m_addAccDlg = new CAddAccDlg(this);
-        m_addAccDlg->EnsureInitialised();
-        connect(m_addAccDlg, &CAddAccDlg::addAccount, this, &CQuillet3Dlg::OnAddAccount,
-                Qt::QueuedConnection);
-    }
-    const QRect link(m_lnkOtherAccount->mapToGlobal(QPoint(0, 0)), m_lnkOtherAccount->size());
-    m_addAccDlg->move(link.right() + 1 - m_addAccDlg->width(), link.bottom() + 1);
-    m_addAccDlg->show();
-    m_addAccDlg->raise();
-    m_addAccDlg->activateWindow();
-}
-
-void CQuillet3Dlg::OnAddAccount(bool newTab) {
-    if (!newTab) {
-        StartNewLauncher();
+void CQuillet3Dlg::CloseTab(int i) {
+    if (m_session->Tabs().Count() < 2) {
+        m_strip->ClearHot();
+        OnCancel();
         return;
     }
-    // Logins still under way count: each of them becomes a tab.
-    if (m_tabs.CanAddTab()) {
-        LaunchTabProcess();
-    } else if (!m_bTabLimitBoxOpen) {
-        // One box answers every request that comes while it is open. It runs from
-        // the event loop, not inside the request's delivery, so that the message
-        // link goes on handing requests over meanwhile.
-        m_bTabLimitBoxOpen = true;
-        QTimer::singleShot(0, this, [this] {
-            AppMessageBox(nullptr, MsgBoxType::Ok, QStringLiteral("当前窗体只支持3个游戏页"));
-            m_bTabLimitBoxOpen = false;
-        });
-    } else {
-        qCDebug(lcMainWnd) << "another tab asked for while the tab limit's box is open";
-    }
+    const auto wnd = m_session->BeginClose(i);
+    if (!wnd) return;
+    const QString label = QString::fromStdString(m_session->Tabs().LabelOf(i));
+    const bool yes =
+        AppMessageBox(nullptr, MsgBoxType::YesNo,
+                      QStringLiteral("确定要退出账号：") + label + QStringLiteral(" ?")) == DlgResult::Yes;
+    m_session->EndClose(*wnd, yes);
+    m_strip->ClearHot();
 }
 
-void CQuillet3Dlg::StartNewLauncher() {
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    // The launcher started last is still starting while it runs without a main
-    // window: no endpoint has come since it was started.
-    bool starting = false;
-    if (m_newLauncher && m_newLauncher->Running()) {
-        starting = true;
-        for (WindowId id : ipc::EndpointsInFolder())
-            if (!std::binary_search(m_endpointsBeforeLauncher.begin(), m_endpointsBeforeLauncher.end(), id) &&
-                ipc::EndpointListens(id)) {
-                starting = false;
-                break;
-            }
-    }
-    if (!m_launcherGate.Allow(now, starting)) {
-        qCWarning(lcMainWnd) << "new launcher not started: another one"
-                             << (starting ? "is starting" : "just started");
-        return;
-    }
-    m_endpointsBeforeLauncher = ipc::EndpointsInFolder();
-    m_newLauncher = platform::StartChild(std::vector<std::string>{platform::ProgramPath()});
-    m_launcherGate.Started(now);
-    qCDebug(lcMainWnd) << "new launcher started:" << (m_newLauncher ? m_newLauncher->Pid() : 0);
+void CQuillet3Dlg::OnTimer3() {
+    m_session->DropDeadTabs();
+    m_session->PostToTabs(ipc::SoundState{m_soundSwitch->Muted()}.ToMessage(), false);
+    m_soundSwitch->OnTick();
+    // A pointer that went straight from the strip into a game (another process's
+    // window inside this one) brought no leave event: the hot tab cools here.
+    if (m_strip->HotTab() >= 0) m_strip->CoolUnless(mapFromGlobal(QCursor::pos()));
 }
 
-bool CQuillet3Dlg::OnSysClose(bool fromLauncher, std::int64_t pid) {
-    if (fromLauncher) {
-        if (m_tabs.Empty()) {
-            QuitAll();
-            return true;
-        }
-        if (!m_tabs.Pending().empty()) {
-            ForgetPendingTab(pid);
-            return true;
-        }
-        return false;
-    }
-    if (m_tabs.Empty()) {
-        TerminatePendingTabs();
-        QuitAll();
-        return true;
-    }
-    return false;
+void CQuillet3Dlg::OnSysClose(bool fromLauncher, std::int64_t pid) {
+    if (!m_session->OnCloseRequest(fromLauncher, pid)) OnCancel();
 }
 
 void CQuillet3Dlg::OnOK() {}
@@ -295,21 +281,14 @@ void CQuillet3Dlg::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    QTimer::singleShot(0, this, [this] {
-        if (!OnSysClose(false)) OnCancel();
-    });
+    QTimer::singleShot(0, this, [this] { OnSysClose(false); });
 }
 
 void CQuillet3Dlg::QuitAll() {
     if (m_bQuitting) return;
     m_bQuitting = true;
-    TerminatePendingTabs();
-    if (m_keyboardHook) m_keyboardHook->Uninstall();
-    for (const GameTabs::Tab& t : m_tabs.Tabs()) {
-        platform::DetachNativeWindow(t.wnd);
-        ipc::PostMessage(t.wnd, ipc::CloseRequest{}.ToMessage());
-    }
-    platform::FlushNativeWindows();
+    m_session->EndAll();
+    m_hotKeys->Stop();
     m_tray->Hide();
     m_timer3->stop();
     done(IDCANCEL);

@@ -10,9 +10,10 @@ class CBtnEx;
 class SoundSwitch : public QObject {
     Q_OBJECT
 public:
-    // muted: the main window's state (0 sound on, 1 muted), which the switch inverts.
-    SoundSwitch(CBtnEx* button, int& muted, QObject* parent);
+    SoundSwitch(CBtnEx* button, QObject* parent);
 
+    // The game tabs' sound is off.
+    bool Muted() const { return m_bMuted; }
     // The button's click and the sound key.
     void Toggle();
     // At the tick: the crossed loudspeaker while muted, the loudspeaker otherwise,
@@ -21,7 +22,7 @@ public:
 
 private:
     CBtnEx* m_btn;
-    int& m_bMuted;
+    bool m_bMuted = false;
     QImage m_soundOn, m_soundOff;
-    int m_nShown = 1;
+    bool m_bShownMuted = true; // differs from the state until the first tick
 };

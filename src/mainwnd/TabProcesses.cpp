@@ -4,6 +4,7 @@
 #include "platform/ChildSetup.h"
 
 #include <QDeadlineTimer>
+#include <QMetaObject>
 #include <QProcess>
 
 namespace {
@@ -48,8 +49,16 @@ TabProcesses::Pid TabProcesses::Start(const std::vector<std::string>& argv) {
         if (it == m_processes.end()) return;
         it->second->deleteLater();
         m_processes.erase(it);
-        // For a crash the code is the signal's number.
-        emit ended(pid, TabProcessEnd{status == QProcess::CrashExit, code});
+        // For a crash the code is the signal's number. Told from the event loop:
+        // the one told may ask the user, and this process's signal is still being
+        // delivered.
+        const TabProcessEnd how{status == QProcess::CrashExit, code};
+        QMetaObject::invokeMethod(
+            this,
+            [this, pid, how] {
+                if (m_onEnded) m_onEnded(pid, how);
+            },
+            Qt::QueuedConnection);
     });
     return pid;
 }

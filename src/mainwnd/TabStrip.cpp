@@ -1,6 +1,6 @@
 #include "mainwnd/TabStrip.h"
 
-#include "mainwnd/GameTabs.h"
+#include "mainwnd/TabSession.h"
 #include "mainwnd/TabStripGeometry.h"
 #include "skin/SkinFont.h"
 #include "skin/SkinImage.h"
@@ -22,7 +22,7 @@ constexpr int kTipDelayMs = 500;
 
 } // namespace
 
-TabStrip::TabStrip(const GameTabs& tabs, QWidget* parent) : QWidget(parent), m_tabs(tabs) {
+TabStrip::TabStrip(const TabSession& session, QWidget* parent) : QWidget(parent), m_tabs(session.Tabs()) {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     m_tabImages = SplitStrip(LoadSkinImage(140), 3);
@@ -31,6 +31,8 @@ TabStrip::TabStrip(const GameTabs& tabs, QWidget* parent) : QWidget(parent), m_t
     m_tipTimer->setSingleShot(true);
     m_tipTimer->setInterval(kTipDelayMs);
     connect(m_tipTimer, &QTimer::timeout, this, &TabStrip::ShowTip);
+    connect(&session, &TabSession::tabsChanged, this, &TabStrip::Refresh);
+    connect(&session, &TabSession::currentChanged, this, qOverload<>(&QWidget::update));
     Refresh();
 }
 

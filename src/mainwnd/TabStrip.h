@@ -1,6 +1,6 @@
 #pragma once
 // The tab strip in the main window's caption band, as a widget over the tabs
-// themselves: it paints them from the tab model, lights the tab under the pointer
+// themselves: it follows the tab session and paints its tabs, lights the tab under the pointer
 // and its close glyph, shows a tab's label as its tip 500 ms after the pointer came
 // to rest on it, and reports presses and closes. Around the tabs the caption stays
 // the main window's (a drag, a double click).
@@ -9,14 +9,16 @@
 #include <QWidget>
 
 class GameTabs;
+class TabSession;
 class QTimer;
 
 class TabStrip : public QWidget {
     Q_OBJECT
 public:
-    TabStrip(const GameTabs& tabs, QWidget* parent);
+    TabStrip(const TabSession& session, QWidget* parent);
 
-    // The tabs changed (count, labels or selection): size and picture follow.
+    // The tabs changed (count, labels or selection): size and picture follow. The
+    // session's signals call it.
     void Refresh();
     // Forgets the lit tab (the pointer went elsewhere, a question was answered).
     void ClearHot();
