@@ -74,24 +74,96 @@ struct Step {
     const char* text = "";
 };
 
-const char* const kA = "电信1区-甲";
-const char* const kB = "电信1区-乙";
-const char* const kC = "网通1区-丙";
+// Login texts ("server-account"), plain so that a failure reads plainly.
+const char* const kA = "s1-amber";
+const char* const kB = "s1-birch";
+const char* const kC = "s2-cedar";
+
+// Plays the steps; what the session leaves, in one line: its tabs' labels and the
+// selected one, the processes (by start number) still under way, those whose
+// window was asked to close, those it killed, whether the launcher ended, and
+// how many requests and logins were refused, start failures told and closes
+// left to the user's question.
+std::string Play(const std::vector<Step>& steps) {
+    Harness h;
+    int refused = 0, asked = 0;
+    std::optional<W> question;
+    for (const Step& s : steps) {
+        switch (s.ev) {
+        case Ev::Launch:
+            h.session.LaunchTab();
+            break;
+        case Ev::Request:
+            refused += !h.session.RequestTab();
+            break;
+        case Ev::Login:
+            refused += !h.session.OnLogin(s.text, PidOf(s.p));
+            break;
+        case Ev::Window:
+            h.windows->existing.insert(WindowOf(s.p));
+            h.session.OnGameWindow(WindowOf(s.p), false, PidOf(s.p));
+            break;
+        case Ev::Hall:
+            h.windows->existing.insert(kHall);
+            h.windows->mapped.insert(kHall);
+            h.session.OnGameWindow(kHall, true, 0);
+            break;
+        case Ev::HallGone:
+            h.windows->existing.erase(kHall);
+            break;
+        case Ev::End:
+        case Ev::Crash:
+            h.windows->existing.erase(WindowOf(s.p));
+            h.processes->End(PidOf(s.p), s.ev == Ev::Crash ? TabProcessEnd{true, SIGSEGV} : TabProcessEnd{});
+            break;
+        case Ev::CancelLogin:
+            asked += !h.session.OnCloseRequest(true, PidOf(s.p));
+            break;
+        case Ev::CloseWindow:
+            asked += !h.session.OnCloseRequest(false);
+            break;
+        case Ev::Ask:
+            question = h.session.BeginClose(s.p);
+            break;
+        case Ev::Yes:
+        case Ev::No:
+            h.session.EndClose(*question, s.ev == Ev::Yes);
+            break;
+        case Ev::Tick:
+            h.session.DropDeadTabs();
+            break;
+        }
+    }
+    const GameTabs& tabs = h.session.Tabs();
+    std::string out = "tabs";
+    for (const auto& t : tabs.Tabs()) {
+        out += " " + (t.label.empty() ? std::string("?") : t.label);
+        if (t.stage != GameTabs::Stage::Announced) out += "(closing)";
+    }
+    out += " | current " + std::to_string(tabs.Current());
+    auto list = [&](const char* name, auto pids) {
+        if (pids.empty()) return;
+        out += std::string(" | ") + name;
+        for (Pid pid : pids)
+            out += " " + std::to_string(pid - FakeTabProcesses::kFirstPid + 1);
+    };
+    list("pending", tabs.Pending());
+    std::vector<Pid> closed;
+    for (W w : h.windows->Closed())
+        closed.push_back(PidOf(static_cast<int>(w - 1000)));
+    list("closed", closed);
+    list("killed", h.processes->terminated);
+    auto count = [&](const char* name, int n) {
+        if (n) out += std::string(" | ") + name + " " + std::to_string(n);
+    };
+    count("quit", h.quits);
+    count("refused", refused);
+    count("failed", h.failures);
+    count("asked", asked);
+    return out;
+}
 
 TEST(TabSession, CrossingsEndInTheTabsSelectionAndProcessesTheyMust) {
-    struct Case {
-        const char* what;
-        std::vector<Step> steps;
-        std::vector<std::string> labels;
-        int current;
-        std::vector<int> pending;    // processes still under way
-        std::set<int> closed;        // processes whose windows were asked to close
-        std::vector<int> terminated; // processes ended by the session
-        bool quit;
-        int refused;  // tab requests and logins refused
-        int failures; // start failures told
-        int asked;    // closes left to the user's question
-    };
     const std::vector<Step> oneTab = {{Ev::Launch}, {Ev::Login, 1, kA}, {Ev::Window, 1}};
     const std::vector<Step> threeTabs = {{Ev::Launch},  {Ev::Login, 1, kA}, {Ev::Window, 1},
                                          {Ev::Request}, {Ev::Login, 2, kB}, {Ev::Window, 2},
@@ -100,18 +172,14 @@ TEST(TabSession, CrossingsEndInTheTabsSelectionAndProcessesTheyMust) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
-    const Case cases[] = {
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        std::string outcome;
+    } cases[] = {
         {"two tabs, each login followed by its window",
          then(oneTab, {{Ev::Request}, {Ev::Login, 2, kB}, {Ev::Window, 2}}),
-         {kA, kB},
-         1,
-         {},
-         {},
-         {},
-         false,
-         0,
-         0,
-         0},
+         "tabs s1-amber s1-birch | current 1"},
         {"logins finishing in one order, their windows coming in the other",
          then(oneTab, {{Ev::Request},
                        {Ev::Request},
@@ -119,26 +187,10 @@ TEST(TabSession, CrossingsEndInTheTabsSelectionAndProcessesTheyMust) {
                        {Ev::Login, 2, kB},
                        {Ev::Window, 3},
                        {Ev::Window, 2}}),
-         {kA, kC, kB},
-         2,
-         {},
-         {},
-         {},
-         false,
-         0,
-         0,
-         0},
+         "tabs s1-amber s2-cedar s1-birch | current 2"},
         {"a window before its own login: the tab gets the login's label",
          then(oneTab, {{Ev::Request}, {Ev::Window, 2}, {Ev::Login, 2, kB}}),
-         {kA, kB},
-         1,
-         {},
-         {},
-         {},
-         false,
-         0,
-         0,
-         0},
+         "tabs s1-amber s1-birch | current 1"},
         {"the same account again, while under way and once a tab",
          {{Ev::Launch},
           {Ev::Login, 1, kA},
@@ -147,148 +199,44 @@ TEST(TabSession, CrossingsEndInTheTabsSelectionAndProcessesTheyMust) {
           {Ev::Window, 1},
           {Ev::Request},
           {Ev::Login, 3, kA}},
-         {kA},
-         0,
-         {2, 3},
-         {},
-         {},
-         false,
-         2,
-         0,
-         0},
+         "tabs s1-amber | current 0 | pending 2 3 | refused 2"},
         {"three tabs counting logins under way; a login left makes room",
          then(oneTab, {{Ev::Request}, {Ev::Request}, {Ev::Request}, {Ev::End, 3}, {Ev::Request}}),
-         {kA},
-         0,
-         {2, 4},
-         {},
-         {},
-         false,
-         1,
-         0,
-         0},
+         "tabs s1-amber | current 0 | pending 2 4 | refused 1"},
         {"a tab process dying before its window is told and frees its account",
          then(oneTab, {{Ev::Request}, {Ev::Login, 2, kB}, {Ev::Crash, 2}, {Ev::Request}, {Ev::Login, 3, kB}}),
-         {kA},
-         0,
-         {3},
-         {},
-         {},
-         false,
-         0,
-         1,
-         0},
+         "tabs s1-amber | current 0 | pending 3 | failed 1"},
         {"a login cancelled while a game plays forgets that login only",
          then(oneTab,
               {{Ev::Request}, {Ev::Login, 2, kB}, {Ev::CancelLogin, 2}, {Ev::Request}, {Ev::Login, 3, kB}}),
-         {kA},
-         0,
-         {3},
-         {},
-         {},
-         false,
-         0,
-         0,
-         0},
-        {"another tab ending while the close question is open: yes closes the tab asked about",
-         then(threeTabs, {{Ev::Ask, 2}, {Ev::End, 1}, {Ev::Yes}}),
-         {kB},
-         0,
-         {},
-         {3},
-         {},
-         false,
-         0,
-         0,
-         0},
-        {"the tab asked about ending while its question is open: yes closes nothing",
-         then(threeTabs, {{Ev::Ask, 1}, {Ev::End, 2}, {Ev::Yes}}),
-         {kA, kC},
-         1,
-         {},
-         {},
-         {},
-         false,
-         0,
-         0,
-         0},
-        {"no keeps the tab",
-         then(threeTabs, {{Ev::Ask, 0}, {Ev::No}}),
-         {kA, kB, kC},
-         2,
-         {},
-         {},
-         {},
-         false,
-         0,
-         0,
-         0},
+         "tabs s1-amber | current 0 | pending 3"},
+        {"a tab ending while another login is under way: the login becomes the tab",
+         then(oneTab, {{Ev::Request}, {Ev::Login, 2, kB}, {Ev::End, 1}, {Ev::Window, 2}}),
+         "tabs s1-birch | current 0"},
+        {"the question open: another tab ends, yes closes the tab asked about",
+         then(threeTabs, {{Ev::Ask, 2}, {Ev::End, 1}, {Ev::Yes}}), "tabs s1-birch | current 0 | closed 3"},
+        {"the question open: the tab asked about ends, yes closes nothing",
+         then(threeTabs, {{Ev::Ask, 1}, {Ev::End, 2}, {Ev::Yes}}), "tabs s1-amber s2-cedar | current 1"},
+        {"the question open", then(threeTabs, {{Ev::Ask, 0}}),
+         "tabs s1-amber(closing) s1-birch s2-cedar | current 2"},
+        {"no keeps the tab", then(threeTabs, {{Ev::Ask, 0}, {Ev::No}}),
+         "tabs s1-amber s1-birch s2-cedar | current 2"},
         {"the login page's process leaving before any tab ends the launcher",
          {{Ev::Launch}, {Ev::End, 1}},
-         {},
-         0,
-         {},
-         {},
-         {},
-         true,
-         0,
-         0,
-         0},
+         "tabs | current 0 | quit 1"},
         {"the login page's process crashing before any tab: told, then the end",
          {{Ev::Launch}, {Ev::Crash, 1}},
-         {},
-         0,
-         {},
-         {},
-         {},
-         true,
-         0,
-         1,
-         0},
+         "tabs | current 0 | quit 1 | failed 1"},
         {"the close button without a tab ends the logins under way",
          {{Ev::Launch}, {Ev::Request}, {Ev::CloseWindow}},
-         {},
-         0,
-         {},
-         {},
-         {1, 2},
-         true,
-         0,
-         0,
-         0},
-        {"the close button with a tab asks",
-         then(oneTab, {{Ev::CloseWindow}}),
-         {kA},
-         0,
-         {},
-         {},
-         {},
-         false,
-         0,
-         0,
-         1},
-        {"a login cancel with no login under way asks",
-         then(oneTab, {{Ev::CancelLogin, 1}}),
-         {kA},
-         0,
-         {},
-         {},
-         {},
-         false,
-         0,
-         0,
-         1},
+         "tabs | current 0 | killed 1 2 | quit 1"},
+        {"the close button with a tab asks", then(oneTab, {{Ev::CloseWindow}}),
+         "tabs s1-amber | current 0 | asked 1"},
+        {"a login cancel with no login under way asks", then(oneTab, {{Ev::CancelLogin, 1}}),
+         "tabs s1-amber | current 0 | asked 1"},
         {"the hall keeps the launcher after the last tab",
          {{Ev::Launch}, {Ev::Hall}, {Ev::Login, 1, kA}, {Ev::Window, 1}, {Ev::End, 1}, {Ev::Tick}},
-         {},
-         0,
-         {},
-         {},
-         {},
-         false,
-         0,
-         0,
-         0},
+         "tabs | current 0"},
         {"the hall's end after the last tab ends the launcher",
          {{Ev::Launch},
           {Ev::Hall},
@@ -297,99 +245,10 @@ TEST(TabSession, CrossingsEndInTheTabsSelectionAndProcessesTheyMust) {
           {Ev::End, 1},
           {Ev::HallGone},
           {Ev::Tick}},
-         {},
-         0,
-         {},
-         {},
-         {},
-         true,
-         0,
-         0,
-         0},
-        {"a tab ending while another login is under way keeps the launcher; the login becomes a tab",
-         then(oneTab, {{Ev::Request}, {Ev::Login, 2, kB}, {Ev::End, 1}, {Ev::Window, 2}}),
-         {kB},
-         0,
-         {},
-         {},
-         {},
-         false,
-         0,
-         0,
-         0},
+         "tabs | current 0 | quit 1"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Harness h;
-        int refused = 0, asked = 0;
-        std::optional<W> question;
-        for (const Step& s : c.steps) {
-            switch (s.ev) {
-            case Ev::Launch:
-                h.session.LaunchTab();
-                break;
-            case Ev::Request:
-                refused += !h.session.RequestTab();
-                break;
-            case Ev::Login:
-                refused += !h.session.OnLogin(s.text, PidOf(s.p));
-                break;
-            case Ev::Window:
-                h.windows->existing.insert(WindowOf(s.p));
-                h.session.OnGameWindow(WindowOf(s.p), false, PidOf(s.p));
-                break;
-            case Ev::Hall:
-                h.windows->existing.insert(kHall);
-                h.windows->mapped.insert(kHall);
-                h.session.OnGameWindow(kHall, true, 0);
-                break;
-            case Ev::HallGone:
-                h.windows->existing.erase(kHall);
-                break;
-            case Ev::End:
-            case Ev::Crash:
-                h.windows->existing.erase(WindowOf(s.p));
-                h.processes->End(PidOf(s.p),
-                                 s.ev == Ev::Crash ? TabProcessEnd{true, SIGSEGV} : TabProcessEnd{});
-                break;
-            case Ev::CancelLogin:
-                asked += !h.session.OnCloseRequest(true, PidOf(s.p));
-                break;
-            case Ev::CloseWindow:
-                asked += !h.session.OnCloseRequest(false);
-                break;
-            case Ev::Ask:
-                question = h.session.BeginClose(s.p);
-                break;
-            case Ev::Yes:
-            case Ev::No:
-                h.session.EndClose(*question, s.ev == Ev::Yes);
-                break;
-            case Ev::Tick:
-                h.session.DropDeadTabs();
-                break;
-            }
-        }
-        EXPECT_EQ(h.Labels(), std::vector<std::string>(c.labels.begin(), c.labels.end()));
-        EXPECT_EQ(h.session.Tabs().Current(), c.current);
-        std::vector<Pid> pending, terminated;
-        for (int p : c.pending)
-            pending.push_back(PidOf(p));
-        for (int p : c.terminated)
-            terminated.push_back(PidOf(p));
-        EXPECT_EQ(h.session.Tabs().Pending(), pending);
-        EXPECT_EQ(h.processes->terminated, terminated);
-        std::set<W> closed;
-        for (int p : c.closed)
-            closed.insert(WindowOf(p));
-        EXPECT_EQ(h.windows->Closed(), closed);
-        EXPECT_EQ(h.quits > 0, c.quit);
-        EXPECT_EQ(refused, c.refused);
-        EXPECT_EQ(h.failures, c.failures);
-        EXPECT_EQ(asked, c.asked);
-        for (const auto& t : h.session.Tabs().Tabs())
-            EXPECT_EQ(t.stage, GameTabs::Stage::Announced) << t.label << " left in a close question";
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(Play(c.steps), c.outcome) << c.what;
 }
 
 TEST(TabSession, TheSelectedGameShowsInTheGameAreaAndTakesTheKeyboardOnlyWhenTheWindowShows) {
