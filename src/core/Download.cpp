@@ -27,7 +27,7 @@ bool DownloadToFile(std::string_view address, const std::string& path, DownloadU
                     std::string* bodyMd5) {
     if (bodyMd5) bodyMd5->clear();
     if (use == DownloadUse::Program && !PassesAllowList(address, allowDomains)) {
-        qCDebug(lcDownload) << "refused address" << QByteArray(address.data(), qsizetype(address.size()));
+        qCDebug(lcCoreDownload) << "refused address" << QByteArray(address.data(), qsizetype(address.size()));
         return false;
     }
     platform::HttpTarget target = SplitAddress(
@@ -51,14 +51,14 @@ bool DownloadToFile(std::string_view address, const std::string& path, DownloadU
             const bool errorStatus = use == DownloadUse::Program ? head.status >= 400 : head.status == 404;
             if (errorStatus || !head.contentLength ||
                 *head.contentLength > std::numeric_limits<std::uint32_t>::max()) {
-                qCDebug(lcDownload) << "refused answer: status" << head.status << "length"
+                qCDebug(lcCoreDownload) << "refused answer: status" << head.status << "length"
                                     << (head.contentLength ? qint64(*head.contentLength) : -1);
                 refused = true;
                 return false;
             }
             expected = *head.contentLength;
             if (!file.Open(path)) {
-                qCWarning(lcDownload) << "cannot write" << path.c_str();
+                qCWarning(lcCoreDownload) << "cannot write" << path.c_str();
                 refused = true;
                 return false;
             }
@@ -79,7 +79,7 @@ bool DownloadToFile(std::string_view address, const std::string& path, DownloadU
         if (file.IsOpen()) {
             bool closed = file.Close();
             bool ok = closed && !writeFailed && !(cancel && *cancel) && total >= expected;
-            qCDebug(lcDownload) << "saved" << qint64(total) << "of" << qint64(expected) << "bytes to"
+            qCDebug(lcCoreDownload) << "saved" << qint64(total) << "of" << qint64(expected) << "bytes to"
                                 << path.c_str() << (ok ? "" : "(failed)") << "error" << r.error;
             if (ok && digest) *bodyMd5 = digest->HexDigest();
             return ok;

@@ -15,7 +15,7 @@ bool CReportQueue::Push(std::string text) {
     if (m_waiting.size() >= m_capacity) {
         ++m_dropped;
         lock.unlock();
-        qCWarning(lcReports) << "report queue full; a report is dropped";
+        qCWarning(lcCoreReports) << "report queue full; a report is dropped";
         return false;
     }
     m_waiting.push_back(std::move(text));
@@ -29,7 +29,7 @@ bool CReportQueue::Push(std::string text) {
         m_working = false;
         m_waiting.pop_back();
         ++m_dropped;
-        qCWarning(lcReports) << "no thread for reports; a report is dropped";
+        qCWarning(lcCoreReports) << "no thread for reports; a report is dropped";
         return false;
     }
     return true;

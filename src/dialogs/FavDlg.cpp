@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QWindow>
 
-Q_LOGGING_CATEGORY(lcDialogs, "orvane.dialogs", QtWarningMsg)
-
 CFavDlg::CFavDlg(const QString& name, const QString& url, std::uint64_t owner, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_strName(name), m_strUrl(url), m_owner(owner) {

@@ -1,0 +1,3 @@
+#include "dialogs/Log.h"
+
+Q_LOGGING_CATEGORY(lcDialogs, "orvane.dialogs", QtWarningMsg)
