@@ -21,24 +21,22 @@ int DownloadPercent(std::uint64_t received, std::uint64_t total) {
     return static_cast<int>(received * 100 / total);
 }
 
-bool DownloadToFile(std::string_view address, const std::string& path, DownloadUse use,
-                    const DownloadProgress& progress, const std::atomic<bool>* cancel,
-                    const std::array<std::string, 3>& allowDomains, const platform::LowSpeedLimit& lowSpeed,
-                    std::string* bodyMd5) {
-    if (bodyMd5) bodyMd5->clear();
-    if (use == DownloadUse::Program && !PassesAllowList(address, allowDomains)) {
-        qCDebug(lcCoreDownload) << "refused address" << QByteArray(address.data(), qsizetype(address.size()));
-        return false;
-    }
+platform::Result<Downloaded> DownloadToFile(std::string_view address, const std::string& path, DownloadUse use,
+                                            const DownloadProgress& progress, const std::atomic<bool>* cancel,
+                                            const std::array<std::string, 3>& allowDomains,
+                                            const platform::LowSpeedLimit& lowSpeed, BodyDigest digestKind) {
+    const std::string shown(address);
+    if (use == DownloadUse::Program && !PassesAllowList(address, allowDomains))
+        return platform::Fail("download " + shown + ": the address is not on the allow list");
     platform::HttpTarget target = SplitAddress(
         use == DownloadUse::Program ? address.substr(std::min<std::size_t>(7, address.size())) : address);
 
     for (int hop = 0; hop <= kMaxRedirects; ++hop) {
         platform::OutputFile file;
-        bool refused = false;
+        std::optional<platform::Error> refused;
         std::string redirect;
         std::uint64_t expected = 0, total = 0;
-        bool writeFailed = false;
+        std::optional<platform::Error> writeFailed;
         std::optional<platform::Md5Behind> digest;
         platform::HttpHandlers handlers;
         handlers.onHead = [&](const platform::HttpResponseHead& head) {
@@ -51,23 +49,22 @@ bool DownloadToFile(std::string_view address, const std::string& path, DownloadU
             const bool errorStatus = use == DownloadUse::Program ? head.status >= 400 : head.status == 404;
             if (errorStatus || !head.contentLength ||
                 *head.contentLength > std::numeric_limits<std::uint32_t>::max()) {
-                qCDebug(lcCoreDownload) << "refused answer: status" << head.status << "length"
-                                    << (head.contentLength ? qint64(*head.contentLength) : -1);
-                refused = true;
+                refused = platform::Error{
+                    "download " + shown + ": answer refused (status " + std::to_string(head.status) +
+                    ", length " + (head.contentLength ? std::to_string(*head.contentLength) : "none") + ")"};
                 return false;
             }
             expected = *head.contentLength;
-            if (!file.Open(path)) {
-                qCWarning(lcCoreDownload) << "cannot write" << path.c_str();
-                refused = true;
+            if (auto opened = file.Open(path); !opened) {
+                refused = opened.error();
                 return false;
             }
-            if (bodyMd5) digest.emplace();
+            if (digestKind == BodyDigest::Md5) digest.emplace();
             return true;
         };
         handlers.onBody = [&](const char* data, std::size_t n) {
-            if (!file.Write(data, n)) {
-                writeFailed = true;
+            if (auto written = file.Write(data, n); !written) {
+                writeFailed = written.error();
                 return false;
             }
             total += n;
@@ -75,16 +72,23 @@ bool DownloadToFile(std::string_view address, const std::string& path, DownloadU
             if (progress) progress(total, expected);
             return true;
         };
-        platform::HttpResult r = platform::HttpGet(target, "", &handlers, cancel, lowSpeed);
+        auto got = platform::HttpGet(target, "", &handlers, cancel, lowSpeed);
         if (file.IsOpen()) {
-            bool closed = file.Close();
-            bool ok = closed && !writeFailed && !(cancel && *cancel) && total >= expected;
+            auto closed = file.Close();
             qCDebug(lcCoreDownload) << "saved" << qint64(total) << "of" << qint64(expected) << "bytes to"
-                                << path.c_str() << (ok ? "" : "(failed)") << "error" << r.error;
-            if (ok && digest) *bodyMd5 = digest->HexDigest();
-            return ok;
+                                    << path.c_str();
+            if (writeFailed) return std::unexpected(*writeFailed);
+            if (!closed) return std::unexpected(closed.error());
+            if (cancel && *cancel) return platform::Fail("download " + shown + ": cancelled");
+            if (total < expected)
+                return platform::Fail("download " + shown + ": " + std::to_string(total) + " of " +
+                                      std::to_string(expected) + " bytes" +
+                                      (got ? std::string() : " (" + got.error().what + ")"));
+            return Downloaded{total, digest ? digest->HexDigest() : std::string()};
         }
-        if (refused || redirect.empty() || !r.sent) return false;
+        if (refused) return std::unexpected(*refused);
+        if (!got) return std::unexpected(got.error());
+        if (redirect.empty()) return platform::Fail("download " + shown + ": no answer to save");
         // Followed as the system's HTTP layer follows them; a program download may
         // not be redirected off the portal's domains.
         std::string next = redirect;
@@ -93,9 +97,10 @@ bool DownloadToFile(std::string_view address, const std::string& path, DownloadU
             continue;
         }
         if (next.size() < 7 || !platform::EqualsNoCase(std::string_view(next).substr(0, 7), "http://"))
-            return false;
-        if (use == DownloadUse::Program && !PassesAllowList(next, allowDomains)) return false;
+            return platform::Fail("download " + shown + ": redirected to a non-http address: " + next);
+        if (use == DownloadUse::Program && !PassesAllowList(next, allowDomains))
+            return platform::Fail("download " + shown + ": redirected off the allow list: " + next);
         target = SplitAddress(std::string_view(next).substr(7));
     }
-    return false;
+    return platform::Fail("download " + shown + ": more than " + std::to_string(kMaxRedirects) + " redirects");
 }

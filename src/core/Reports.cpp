@@ -2,6 +2,7 @@
 
 #include "core/Constants.h"
 #include "core/HttpRequest.h"
+#include "core/Log.h"
 #include "core/PortalConfig.h"
 #include "core/ReportQueue.h"
 #include "platform/TextUtil.h"
@@ -47,7 +48,8 @@ int SendReport(const std::string& text, const std::shared_ptr<CReportSender>& se
     std::thread([shared, sender] {
         std::string copy = Bounded(*shared);
         sender->m_hUrlTaken.Set();
-        HttpGetRequest(copy, "");
+        if (auto sent = HttpGetRequest(copy, ""); !sent)
+            qCDebug(lcCoreReports) << "report not sent:" << sent.error().what.c_str();
         sender->m_hReportDone.Set();
         --sender->m_nRunning;
     }).detach();
@@ -65,7 +67,8 @@ void SendLoginReport(const std::string& uid, int index, const std::string& statH
     // Logins come as fast as anyone can post them; their reports wait their turn.
     static const std::shared_ptr<CReportQueue> queue =
         CReportQueue::Create(kMaxWaitingLoginReports, [sender = LoginReports()](const std::string& text) {
-            HttpGetRequest(text, "");
+            if (auto sent = HttpGetRequest(text, ""); !sent)
+                qCDebug(lcCoreReports) << "login report not sent:" << sent.error().what.c_str();
             --sender->m_nRunning;
         });
     std::shared_ptr<CReportSender> sender = LoginReports();

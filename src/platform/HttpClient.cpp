@@ -129,19 +129,12 @@ bool IsPlainHost(std::string_view host) {
 
 } // namespace
 
-HttpResult HttpGet(const HttpTarget& target, std::string_view body, const HttpHandlers* handlers,
-                   const std::atomic<bool>* cancel, const LowSpeedLimit& lowSpeed) {
+Result<HttpEnd> HttpGet(const HttpTarget& target, std::string_view body, const HttpHandlers* handlers,
+                        const std::atomic<bool>* cancel, const LowSpeedLimit& lowSpeed) {
     GlobalInit();
-    HttpResult result;
-    if (!IsPlainHost(target.host)) {
-        result.error = CURLE_URL_MALFORMAT;
-        return result;
-    }
+    if (!IsPlainHost(target.host)) return Fail("GET: no plain host name: " + target.host);
     CURL* curl = curl_easy_init();
-    if (!curl) {
-        result.error = CURLE_FAILED_INIT;
-        return result;
-    }
+    if (!curl) return Fail("GET: " + std::string(curl_easy_strerror(CURLE_FAILED_INIT)));
     std::string url = "http://" + target.host + ":" + std::to_string(target.port) + "/";
     std::string requestTarget = SafeTarget(target.object);
     // Through a forwarding proxy the request line names the whole address; the
@@ -192,13 +185,12 @@ HttpResult HttpGet(const HttpTarget& target, std::string_view body, const HttpHa
     }
 
     CURLcode rc = curl_easy_perform(curl);
-    result.sent = t.gotStatus;
-    result.completed = rc == CURLE_OK;
-    if (rc != CURLE_OK && !(t.stoppedByUs && t.gotStatus)) result.error = rc;
-    if (rc == CURLE_OK && !t.gotStatus) result.error = CURLE_GOT_NOTHING;
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
-    return result;
+    if (rc == CURLE_OK && !t.gotStatus) rc = CURLE_GOT_NOTHING;
+    if (rc == CURLE_OK) return HttpEnd::Completed;
+    if (t.stoppedByUs && t.gotStatus) return HttpEnd::Stopped;
+    return Fail("GET " + url + target.object + ": " + curl_easy_strerror(rc));
 }
 
 bool CheckConnection(std::string_view address) {

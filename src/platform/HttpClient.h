@@ -1,6 +1,8 @@
 #pragma once
 // Plain HTTP GET in the launcher's one request form: agent "ZEZ", the two fixed
 // headers, HTTP/1.1, nothing cached, the proxy taken from the environment.
+#include "platform/Result.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -30,10 +32,10 @@ struct HttpHandlers {
     std::function<bool(const char*, std::size_t)> onBody;
 };
 
-struct HttpResult {
-    bool sent = false;      // the request went out and a response began
-    bool completed = false; // the whole response was read
-    int error = 0;          // libcurl's code of a failed connect, send or receive; 0 otherwise
+// How a GET that got its response's head ended.
+enum class HttpEnd {
+    Completed, // the whole response was read
+    Stopped,   // a handler stopped it, or there were none to read it
 };
 
 // The exact header block of every request, the blank before the first line end included.
@@ -50,8 +52,10 @@ struct LowSpeedLimit {
 
 // Sends one GET. Without handlers the response is not read: the call returns once
 // its status line has arrived. cancel, when given, aborts the transfer once set.
-// A transfer below lowSpeed (1 KB/s for 60 s unless given) fails.
-HttpResult HttpGet(const HttpTarget& target, std::string_view body, const HttpHandlers* handlers,
+// A transfer below lowSpeed (1 KB/s for 60 s unless given) fails. An error
+// (libcurl's text) when the connect, the send or the receiving failed, or cancel
+// was set.
+Result<HttpEnd> HttpGet(const HttpTarget& target, std::string_view body, const HttpHandlers* handlers,
                    const std::atomic<bool>* cancel = nullptr, const LowSpeedLimit& lowSpeed = {});
 
 // The reachability test: true when a TCP connection to the address's host and

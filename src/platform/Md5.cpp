@@ -109,16 +109,20 @@ std::string Md5Behind::HexDigest() {
     return m_md5.HexDigest();
 }
 
-bool Md5HexOfFile(const std::string& path, std::string& hex) {
-    hex.clear();
+Result<std::string> Md5HexOfFile(const std::string& path) {
     // Non-blocking, so that a FIFO at the path cannot hold the caller; only
     // regular files are read.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    if (fd < 0) return FailErrno("open " + path);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
         ::close(fd);
-        return false;
+        return FailErrno("stat " + path, err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Fail("digest of " + path + ": not a regular file");
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     // Large reads: the digest does not depend on how the file is cut into pieces.
@@ -128,15 +132,15 @@ bool Md5HexOfFile(const std::string& path, std::string& hex) {
         ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            int err = errno;
             ::close(fd);
-            return false;
+            return FailErrno("read " + path, err);
         }
         if (n == 0) break;
         md5.Update(buffer.data(), static_cast<std::size_t>(n));
     }
     ::close(fd);
-    hex = md5.HexDigest();
-    return hex.size() == 32;
+    return md5.HexDigest();
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 // MD5 digests (RFC 1321) through OpenSSL.
+#include "platform/Result.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -58,8 +60,7 @@ private:
     std::thread m_thread;
 };
 
-// The digest of a whole regular file; false (and hex left empty) when the file
-// cannot be opened or read.
-bool Md5HexOfFile(const std::string& path, std::string& hex);
+// The digest of a whole regular file, or why the file could not be opened or read.
+Result<std::string> Md5HexOfFile(const std::string& path);
 
 } // namespace platform

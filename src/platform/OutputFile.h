@@ -1,5 +1,7 @@
 #pragma once
 // A file written from the start, never through a link.
+#include "platform/Result.h"
+
 #include <cstddef>
 #include <string>
 
@@ -16,15 +18,16 @@ public:
     // is replaced by a new file (what it points to stays as it is); anything else
     // that is not a regular file (a FIFO, a folder, a device) makes the open fail
     // without blocking.
-    bool Open(const std::string& path);
+    Result<> Open(const std::string& path);
     bool IsOpen() const { return m_fd >= 0; }
     // Writes all of data; false on any error.
-    bool Write(const char* data, std::size_t size);
+    Result<> Write(const char* data, std::size_t size);
     // Closes the file; false when the file was not open or a write-back failed.
-    bool Close();
+    Result<> Close();
 
 private:
     int m_fd = -1;
+    std::string m_path;
 };
 
 } // namespace platform

@@ -62,14 +62,19 @@ void CPrgsDlg::Download() {
     // Cancelled before the work began (waiting for it may run it on the spot).
     if (m_bCancel) return;
     m_nPostedPos = -1;
-    const bool ok = DownloadToFile(
+    auto saved = DownloadToFile(
         m_url, m_path, DownloadUse::Program,
         [this](std::uint64_t received, std::uint64_t total) {
             PostProgress(DownloadPercent(received, total), received >= total);
         },
-        &m_bCancel, m_allowDomains, {}, &m_md5);
-    m_succeeded = ok;
-    qCDebug(lcUpdate) << "download of" << m_url.c_str() << (ok ? "complete" : "failed");
+        &m_bCancel, m_allowDomains, {}, BodyDigest::Md5);
+    if (saved) {
+        m_md5 = saved->md5;
+        qCDebug(lcUpdate) << "download of" << m_url.c_str() << "complete";
+    } else {
+        qCWarning(lcUpdate) << saved.error().what.c_str();
+    }
+    m_succeeded = saved.has_value();
 }
 
 void CPrgsDlg::PostProgress(int percent, bool last) {

@@ -81,7 +81,12 @@ ReplaceOutcome ReplaceProgram(const std::string& address, const std::string& pub
         // The digest was taken as the file arrived; read from the file only
         // when that is missing.
         std::string md5 = dlg.m_md5;
-        if ((md5.empty() && !FileMd5Hex(newFile, md5)) || !KeyNamesFile(publishedKey, md5)) {
+        if (md5.empty()) {
+            auto fromFile = FileMd5Hex(newFile);
+            if (!fromFile) qCWarning(lcUpdate) << fromFile.error().what.c_str();
+            md5 = fromFile.value_or(std::string());
+        }
+        if (md5.empty() || !KeyNamesFile(publishedKey, md5)) {
             qCWarning(lcUpdate).nospace()
                 << "the downloaded file (MD5 " << md5.c_str() << ") does not match the published key \""
                 << publishedKey.c_str() << "\"; it is not installed";

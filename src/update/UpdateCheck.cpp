@@ -34,7 +34,9 @@ bool FetchUpdateConfig(std::string& publishedKey, std::string& address, const Up
         return false;
     }
     std::error_code ec;
-    if (!DownloadToFile(context.portal.statHost + "/update/ConfigOrvn.htm", path, DownloadUse::Config)) {
+    if (auto saved = DownloadToFile(context.portal.statHost + "/update/ConfigOrvn.htm", path, DownloadUse::Config);
+        !saved) {
+        qCDebug(lcUpdate) << saved.error().what.c_str();
         std::filesystem::remove(path, ec); // a partial answer is of no use
         return false;
     }
@@ -64,8 +66,9 @@ UpdateCheckResult CheckForUpdate(UpdateCheckForm form, RunMode mode, const Updat
     UpdateCheckResult result;
     // The program's own digest is taken while the configuration is fetched.
     std::future<std::string> ownMd5 = std::async(std::launch::async, [&program = context.programPath] {
-        std::string md5;
-        return FileMd5Hex(program, md5) ? md5 : std::string();
+        auto md5 = FileMd5Hex(program);
+        if (!md5) qCWarning(lcUpdate) << md5.error().what.c_str();
+        return md5.value_or(std::string());
     });
     if (!FetchUpdateConfig(result.publishedKey, result.address, context)) {
         qCDebug(lcUpdate) << "no update configuration";

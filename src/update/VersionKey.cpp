@@ -14,8 +14,8 @@ bool AllDecimal(std::string_view s) {
 }
 } // namespace
 
-bool FileMd5Hex(const std::string& path, std::string& out) {
-    return platform::Md5HexOfFile(path, out);
+platform::Result<std::string> FileMd5Hex(const std::string& path) {
+    return platform::Md5HexOfFile(path);
 }
 
 std::string VersionDigits(std::string_view version) {

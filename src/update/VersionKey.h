@@ -1,12 +1,14 @@
 #pragma once
 // The version key that names a program file: the start of its MD5 digest
 // followed by the digits of its version.
+#include "platform/Result.h"
+
 #include <string>
 #include <string_view>
 
-// The file's MD5 digest as 32 lower-case hexadecimal digits; false (and out
-// empty) when the file cannot be read.
-bool FileMd5Hex(const std::string& path, std::string& out);
+// The file's MD5 digest as 32 lower-case hexadecimal digits, or why the file
+// could not be read.
+platform::Result<std::string> FileMd5Hex(const std::string& path);
 
 // The version's digits ("3.0.0.1" gives "3001").
 std::string VersionDigits(std::string_view version);

@@ -182,10 +182,8 @@ TEST_F(MenuTest, UpdateWithANewerBuildStartsTheUpdaterAndEnds) {
         return false;
     };
     EXPECT_TRUE(LauncherProbe::WaitFor(downloaded, 60s)) << "no download";
-    std::string want, have;
-    platform::Md5HexOfFile(otherBuild, want);
-    EXPECT_TRUE(
-        LauncherProbe::WaitFor([&] { return platform::Md5HexOfFile(program, have) && have == want; }, 60s))
+    const std::string want = platform::Md5HexOfFile(otherBuild).value_or("");
+    EXPECT_TRUE(LauncherProbe::WaitFor([&] { return platform::Md5HexOfFile(program) == want; }, 60s))
         << "the new build is not in place";
 }
 

@@ -18,9 +18,7 @@ using namespace std::chrono_literals;
 const std::string kLauncher = std::string(ORVANE_BUILD_DIR) + "/quillet3";
 
 std::string Md5(const std::string& path) {
-    std::string hex;
-    platform::Md5HexOfFile(path, hex);
-    return hex;
+    return platform::Md5HexOfFile(path).value_or("");
 }
 
 ino_t Inode(const std::string& path) {

@@ -79,9 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         body += n;
         return true;
     };
-    const platform::HttpResult r =
-        platform::HttpGet({"127.0.0.1", g_port, "update/ConfigOrvn.htm"}, {}, &handlers, nullptr, {1, 2});
-    (void)r;
+    (void)platform::HttpGet({"127.0.0.1", g_port, "update/ConfigOrvn.htm"}, {}, &handlers, nullptr, {1, 2});
     if (body > size) std::abort(); // no body out of nothing
     return 0;
 }

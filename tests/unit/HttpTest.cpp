@@ -54,7 +54,6 @@ std::string RequestForm(const std::string& target, const std::string& host, bool
 TEST(HttpGetRequest, SendsTheOneRequestFormByteForByte) {
     RawHttpServer server;
     ASSERT_TRUE(HttpGetRequest("http://" + Local(server, "active.htm?tag=web6182&ver=3.0.0.1&count=5"), ""));
-    EXPECT_EQ(LastRequestError(), 0);
     auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0], RequestForm("/active.htm?tag=web6182&ver=3.0.0.1&count=5",
@@ -172,8 +171,9 @@ TEST(HttpGetRequest, SchemeHostAndPortRules) {
     RawHttpServer* gone = new RawHttpServer;
     std::string dead = "http://" + Local(*gone, "x");
     delete gone;
-    EXPECT_FALSE(HttpGetRequest(dead, ""));
-    EXPECT_NE(LastRequestError(), 0);
+    auto failed = HttpGetRequest(dead, "");
+    ASSERT_FALSE(failed);
+    EXPECT_NE(failed.error().what.find(dead.substr(7)), std::string::npos) << failed.error().what;
 }
 
 TEST(SendReport, ThreadTakesItsCopyAndSignalsBothEvents) {
@@ -252,7 +252,8 @@ protected:
     bool Download(std::string_view address, DownloadUse use, const DownloadProgress& progress = {},
                   const platform::LowSpeedLimit& lowSpeed = {}) {
         return DownloadToFile(address, path, use, progress, nullptr,
-                              {"127.0.0.1", "6182yx.com", "6182orvane.com"}, lowSpeed);
+                              {"127.0.0.1", "6182yx.com", "6182orvane.com"}, lowSpeed)
+            .has_value();
     }
     TempHome home;
     std::string path;
@@ -309,17 +310,21 @@ TEST_F(DownloadTest, BodyDigestIsTheSavedFiles) {
     const std::string big = Body(3 * 1024 * 1024 + 17);
     for (const std::string& body : {std::string(), Body(1500), big}) {
         RawHttpServer server(Response("200 OK", body));
-        std::string md5 = "stale", fromFile;
-        ASSERT_TRUE(DownloadToFile(Local(server, "x"), path, DownloadUse::Config, {}, nullptr,
-                                   {"127.0.0.1", "", ""}, {}, &md5));
-        ASSERT_TRUE(platform::Md5HexOfFile(path, fromFile));
-        EXPECT_EQ(md5, fromFile) << body.size() << " bytes";
+        auto saved = DownloadToFile(Local(server, "x"), path, DownloadUse::Config, {}, nullptr,
+                                    {"127.0.0.1", "", ""}, {}, BodyDigest::Md5);
+        ASSERT_TRUE(saved) << saved.error().what;
+        auto fromFile = platform::Md5HexOfFile(path);
+        ASSERT_TRUE(fromFile);
+        EXPECT_EQ(saved->md5, *fromFile) << body.size() << " bytes";
+        EXPECT_EQ(saved->bytes, body.size());
     }
     RawHttpServer shortBody(Response("200 OK", big, true, big.size() + 10));
-    std::string md5 = "stale";
-    EXPECT_FALSE(DownloadToFile(Local(shortBody, "x"), path, DownloadUse::Config, {}, nullptr,
-                                {"127.0.0.1", "", ""}, {}, &md5));
-    EXPECT_EQ(md5, "");
+    auto failed = DownloadToFile(Local(shortBody, "x"), path, DownloadUse::Config, {}, nullptr,
+                                 {"127.0.0.1", "", ""}, {}, BodyDigest::Md5);
+    ASSERT_FALSE(failed);
+    EXPECT_NE(failed.error().what.find(std::to_string(big.size()) + " of " + std::to_string(big.size() + 10)),
+              std::string::npos)
+        << failed.error().what;
     // Given up half-way, the digest's thread ends with it.
     { platform::Md5Behind abandoned; abandoned.Add(big.data(), big.size()); }
 }

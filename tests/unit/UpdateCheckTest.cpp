@@ -64,32 +64,33 @@ TEST(VersionKey, FileDigestsOverWholeFiles) {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"The quick brown fox jumps over the lazy dog", "9e107d9d372bb6826bd81d3542a419d6"},
     };
-    std::string out;
     for (const auto& c : cases) {
         TempHome::WriteFile(path, c.content);
-        ASSERT_TRUE(FileMd5Hex(path, out));
-        EXPECT_EQ(out, c.md5);
+        auto out = FileMd5Hex(path);
+        ASSERT_TRUE(out) << out.error().what;
+        EXPECT_EQ(*out, c.md5);
     }
     // A file larger than one read agrees with md5sum.
     std::string big;
     for (unsigned i = 0; i < 3 * 1024 * 1024 + 17; ++i)
         big += static_cast<char>(i * 7919u % 251u);
     TempHome::WriteFile(path, big);
-    ASSERT_TRUE(FileMd5Hex(path, out));
+    auto out = FileMd5Hex(path);
+    ASSERT_TRUE(out);
     std::string sum(32, '\0');
     FILE* p = ::popen(("md5sum '" + path + "'").c_str(), "r");
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(std::fread(sum.data(), 1, 32, p), 32u);
     ::pclose(p);
-    EXPECT_EQ(out, sum);
+    EXPECT_EQ(*out, sum);
 
-    // No file, a folder, a FIFO: no digest, and no wait.
-    for (const std::string& bad : {home.Root() + "/missing", home.Root()}) {
-        EXPECT_FALSE(FileMd5Hex(bad, out));
-        EXPECT_TRUE(out.empty());
-    }
+    // No file, a folder, a FIFO: no digest, no wait, and an error that names the file.
     ASSERT_EQ(::mkfifo((home.Root() + "/fifo").c_str(), 0600), 0);
-    EXPECT_FALSE(FileMd5Hex(home.Root() + "/fifo", out));
+    for (const std::string& bad : {home.Root() + "/missing", home.Root(), home.Root() + "/fifo"}) {
+        auto none = FileMd5Hex(bad);
+        ASSERT_FALSE(none);
+        EXPECT_NE(none.error().what.find(bad), std::string::npos) << none.error().what;
+    }
 }
 
 std::string Answer(const std::string& status, const std::string& body) {
@@ -103,7 +104,8 @@ protected:
         program = home.Root() + "/prog/quillet3";
         fs::create_directories(home.Root() + "/prog");
         TempHome::WriteFile(program, "the running program");
-        ASSERT_TRUE(FileMd5Hex(program, md5));
+        md5 = FileMd5Hex(program).value_or("");
+        ASSERT_FALSE(md5.empty());
     }
     // The program file and the clock of the fixture, the server as the portal.
     UpdateContext Context(const RawHttpServer& server) const {

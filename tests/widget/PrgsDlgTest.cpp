@@ -167,8 +167,8 @@ TEST_F(PrgsDlgTest, CancelStopsTheTransferAndWaitsForTheWork) {
 TEST_F(PrgsDlgTest, ReplaceProgramSwapsOnlyTheFileItsKeyNames) {
     const std::string body = Body(3000);
     TempHome::WriteFile(path, body);
-    std::string md5;
-    ASSERT_TRUE(FileMd5Hex(path, md5));
+    const std::string md5 = FileMd5Hex(path).value_or("");
+    ASSERT_FALSE(md5.empty());
     fs::remove(path);
     const std::string key = LocalVersionKey(md5, "3.0.0.1");
     const std::string program = home.Root() + "/quillet3", old = home.Root() + "/OldOrvn.exe";
