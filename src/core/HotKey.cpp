@@ -33,9 +33,8 @@ HotKey ParseHotKey(std::string_view text) {
 
 namespace {
 platform::ProfileText ReadHotKeyFile() {
-    std::string path;
-    MakeModulePath("Statistic.ini", path);
-    return platform::ProfileFile(path).Read();
+    // A program path without a folder reads as an empty file: every key its default.
+    return platform::ProfileFile(MakeModulePath("Statistic.ini").value_or("")).Read();
 }
 
 HotKey HotKeyOf(const platform::ProfileText& file, std::string_view key, std::string_view def) {

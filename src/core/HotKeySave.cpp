@@ -1,6 +1,7 @@
 #include "core/HotKeySave.h"
 
 #include "core/HotKey.h"
+#include "core/Log.h"
 #include "core/Paths.h"
 #include "core/Statistics.h"
 #include "platform/ProfileFile.h"
@@ -29,9 +30,12 @@ std::optional<std::string> SavedHotKeyValue(const HotKeyBoxValue& box) {
 }
 
 bool WriteHotKeys(const std::array<HotKeyBoxValue, 3>& boxes) {
-    std::string path;
-    if (!MakeModulePath("Statistic.ini", path)) return false;
-    return platform::ProfileFile(path).Edit([&](platform::ProfileText& file) {
+    const auto path = MakeModulePath("Statistic.ini");
+    if (!path) {
+        qCWarning(lcCore) << path.error().what.c_str();
+        return false;
+    }
+    return platform::ProfileFile(*path).Edit([&](platform::ProfileText& file) {
         for (std::size_t i = 0; i < boxes.size(); ++i)
             if (const auto value = SavedHotKeyValue(boxes[i]))
                 file.Set(kStatSection, kHotKeyNames[i], *value);

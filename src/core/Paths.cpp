@@ -11,16 +11,12 @@ std::string StatisticPath() {
     return InstallFolder() + "/Statistic.ini";
 }
 
-bool MakeModulePath(std::string_view name, std::string& out) {
-    return MakeModulePath(platform::ProgramPath(), name, out);
+platform::Result<std::string> MakeModulePath(std::string_view name) {
+    return MakeModulePath(platform::ProgramPath(), name);
 }
 
-bool MakeModulePath(const std::string& program, std::string_view name, std::string& out) {
+platform::Result<std::string> MakeModulePath(const std::string& program, std::string_view name) {
     auto slash = program.find_last_of('/');
-    if (slash == std::string::npos) {
-        out.clear();
-        return false;
-    }
-    out = program.substr(0, slash + 1) + std::string(name);
-    return true;
+    if (slash == std::string::npos) return platform::Fail("the program path has no folder: \"" + program + "\"");
+    return program.substr(0, slash + 1) + std::string(name);
 }

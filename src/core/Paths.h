@@ -1,5 +1,7 @@
 #pragma once
 // Where the launcher keeps its files.
+#include "platform/Result.h"
+
 #include <string>
 #include <string_view>
 
@@ -7,8 +9,8 @@
 std::string InstallFolder();
 // The statistics file inside the install folder.
 std::string StatisticPath();
-// The running program's folder joined with name; false (and "") when the program
-// path has no folder.
-bool MakeModulePath(std::string_view name, std::string& out);
+// The running program's folder joined with name; an error when the program path
+// has no folder.
+platform::Result<std::string> MakeModulePath(std::string_view name);
 // The same beside the program file at programPath.
-bool MakeModulePath(const std::string& programPath, std::string_view name, std::string& out);
+platform::Result<std::string> MakeModulePath(const std::string& programPath, std::string_view name);

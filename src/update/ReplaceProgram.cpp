@@ -55,10 +55,13 @@ bool SwapProgramFile(const std::string& current, const std::string& newFile, con
 ReplaceOutcome ReplaceProgram(const std::string& address, const std::string& publishedKey,
                               const UpdateContext& context) {
     const std::string& program = context.programPath;
-    std::string newFile, oldFile, lockPath;
-    if (!MakeModulePath(program, kNewName, newFile) || !MakeModulePath(program, kOldName, oldFile) ||
-        !MakeModulePath(program, kUpdateLockName, lockPath))
+    const auto folder = MakeModulePath(program, "");
+    if (!folder) {
+        qCWarning(lcUpdate) << folder.error().what.c_str();
         return ReplaceOutcome::NoDownload;
+    }
+    const std::string newFile = *folder + kNewName, oldFile = *folder + kOldName,
+                      lockPath = *folder + kUpdateLockName;
     // One launcher process at a time downloads, checks and swaps: the names
     // beside the program are shared. Another one busy with it is not waited for
     // (a download takes long); this start goes on as after a failed download,
@@ -101,10 +104,10 @@ ReplaceOutcome ReplaceProgram(const std::string& address, const std::string& pub
 
 void RemoveUpdateLeftovers(const UpdateContext& context) {
     const std::string& program = context.programPath;
-    std::string oldFile, newFile, lockPath;
-    if (!MakeModulePath(program, kOldName, oldFile) || !MakeModulePath(program, kNewName, newFile) ||
-        !MakeModulePath(program, kUpdateLockName, lockPath))
-        return;
+    const auto beside = MakeModulePath(program, "");
+    if (!beside) return;
+    const std::string oldFile = *beside + kOldName, newFile = *beside + kNewName,
+                      lockPath = *beside + kUpdateLockName;
     std::error_code ec;
     const fs::path folder = fs::path(program).parent_path();
     if (!fs::equivalent(folder, InstallFolder(), ec)) return;

@@ -22,10 +22,12 @@ constexpr std::size_t kAddressBuffer = 512;
 
 bool FetchUpdateConfig(std::string& publishedKey, std::string& address, const UpdateContext& context) {
     publishedKey.clear();
-    std::string path, lockPath;
-    if (!MakeModulePath(context.programPath, "ConfigOrvn.htm", path) ||
-        !MakeModulePath(context.programPath, kConfigLockName, lockPath))
+    const auto folder = MakeModulePath(context.programPath, "");
+    if (!folder) {
+        qCWarning(lcUpdate) << folder.error().what.c_str();
         return false;
+    }
+    const std::string path = *folder + "ConfigOrvn.htm", lockPath = *folder + kConfigLockName;
     // Every launcher process of this program uses the same file name: one at a
     // time writes, reads and removes it (the fetch is short, so the next waits).
     platform::FileLock lock(lockPath, platform::LockWait::Wait);

@@ -66,8 +66,8 @@ TEST(HotKey, QtKeysToVirtualKeys) {
 
 TEST(HotKey, ReadFromTheProgramFolderWithDefaults) {
     // The unit-test program's own folder is the program folder here.
-    std::string path;
-    ASSERT_TRUE(MakeModulePath("Statistic.ini", path));
+    const std::string path = MakeModulePath("Statistic.ini").value_or("");
+    ASSERT_FALSE(path.empty());
     std::remove(path.c_str());
     HotKeySet d = ReadHotKeys();
     EXPECT_EQ(d.boss, (HotKey{0, 121}));

@@ -88,3 +88,11 @@ TEST(ShowsWebPages, OnlyTheGameWindowSwitches) {
     for (const auto& [args, shows] : cases)
         EXPECT_EQ(ShowsWebPages(args), shows) << (args.size() > 1 ? args[1] : args[0]);
 }
+
+TEST(MakeModulePath, BesideTheProgramOrWhyNot) {
+    EXPECT_EQ(MakeModulePath("/opt/q/quillet3", "NewOrvn.exe"), "/opt/q/NewOrvn.exe");
+    EXPECT_EQ(MakeModulePath("/quillet3", "Statistic.ini"), "/Statistic.ini");
+    const auto none = MakeModulePath("quillet3", "Statistic.ini");
+    ASSERT_FALSE(none);
+    EXPECT_NE(none.error().what.find("\"quillet3\""), std::string::npos) << none.error().what;
+}

@@ -21,9 +21,7 @@
 namespace {
 
 std::string IniPath() {
-    std::string path;
-    MakeModulePath("Statistic.ini", path);
-    return path;
+    return MakeModulePath("Statistic.ini").value_or("");
 }
 
 std::string ReadIni() {
