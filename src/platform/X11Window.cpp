@@ -136,15 +136,15 @@ void MoveNativeWindow(NativeWindowId w, int x, int y, int width, int height) {
     xcb_flush(c);
 }
 
-bool NativeWindowSize(NativeWindowId w, int& width, int& height) {
+Result<NativeSize> NativeWindowSize(NativeWindowId w) {
     xcb_connection_t* c = Connection();
-    if (!c || w == 0) return false;
+    if (!c) return Fail("size of window " + std::to_string(w) + ": no X display");
+    if (w == 0) return Fail("size of window 0: no window");
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, Id(w)), Err());
-    if (!g) return false;
-    width = g->width;
-    height = g->height;
+    if (!g) return Fail("size of window " + std::to_string(w) + ": no such window");
+    NativeSize size{g->width, g->height};
     std::free(g);
-    return true;
+    return size;
 }
 
 bool IsNativeWindowMapped(NativeWindowId w) {

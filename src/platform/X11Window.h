@@ -2,7 +2,9 @@
 // Calls on native X11 windows, also those of other processes (a game window lives
 // inside the main window of another launcher process). They go over the
 // application's own X connection; each returns at once and fails quietly
-// (false, or nothing done) when the window is gone or there is no X display.
+// (false, an error or nothing done) when the window is gone or there is no X display.
+#include "platform/Result.h"
+
 #include <cstdint>
 
 namespace platform {
@@ -22,7 +24,10 @@ void DetachNativeWindow(NativeWindowId w);
 void ShowNativeWindow(NativeWindowId w, bool show);
 void MoveNativeWindow(NativeWindowId w, int x, int y, int width, int height);
 // The window's size; false when it is gone.
-bool NativeWindowSize(NativeWindowId w, int& width, int& height);
+struct NativeSize {
+    int width = 0, height = 0;
+};
+Result<NativeSize> NativeWindowSize(NativeWindowId w);
 // Mapped itself (its own visibility, whatever its ancestors).
 bool IsNativeWindowMapped(NativeWindowId w);
 // Mapped, and every ancestor mapped too: it can be seen.

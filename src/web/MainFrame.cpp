@@ -123,8 +123,13 @@ std::int64_t CMainFrame::OnMessage(const ipc::Message& m) {
 }
 
 void CMainFrame::OnNavigateComplete() {
-    int w = 0, h = 0;
-    if (!m_embedded || m_ending || !platform::NativeWindowSize(m_hParentWnd, w, h)) return;
+    if (!m_embedded || m_ending) return;
+    const auto size = platform::NativeWindowSize(m_hParentWnd);
+    if (!size) {
+        qCDebug(lcWeb) << size.error().what.c_str();
+        return;
+    }
+    const int w = size->width, h = size->height;
     // The main window's logical size: it is laid out as this window is.
     const double ratio = devicePixelRatioF();
     const GameAreaRect a = GameAreaOf(platform::ToLogicalPixels(w, ratio), platform::ToLogicalPixels(h, ratio));
