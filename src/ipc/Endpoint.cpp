@@ -119,8 +119,8 @@ Endpoint::Endpoint(WindowId id, Handler handler, QObject* parent)
     }
     auto* listener =
         new platform::LocalListener([this](std::intptr_t fd) { return OnNewConnection(fd); }, this);
-    if (!listener->Listen(*path)) {
-        qCWarning(lcIpc) << "endpoint of window" << id << "cannot listen:" << listener->ErrorText().c_str();
+    if (auto listening = listener->Listen(*path); !listening) {
+        qCWarning(lcIpc) << "endpoint of window" << id << "cannot listen:" << listening.error().what.c_str();
         delete listener;
         return;
     }

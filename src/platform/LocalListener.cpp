@@ -35,34 +35,35 @@ LocalListener::~LocalListener() {
     Close();
 }
 
-bool LocalListener::Listen(const std::string& path) {
+Result<> LocalListener::Listen(const std::string& path) {
     Close();
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof addr.sun_path) {
-        m_error = "socket path too long";
-        return false;
-    }
+    if (path.empty() || path.size() >= sizeof addr.sun_path)
+        return Fail("listen on \"" + path + "\": the socket path is empty or too long");
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        m_error = std::strerror(errno);
-        return false;
-    }
+    if (fd < 0) return FailErrno("socket for " + path);
     ::unlink(path.c_str());
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0) {
-        m_error = std::strerror(errno);
+    const char* step = nullptr;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
+        step = "bind";
+    else if (::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0)
+        step = "chmod";
+    else if (::listen(fd, SOMAXCONN) != 0)
+        step = "listen";
+    if (step) {
+        const int err = errno;
         ::close(fd);
         ::unlink(path.c_str());
-        return false;
+        return FailErrno(std::string(step) + " " + path, err);
     }
     m_fd = fd;
     m_path = path;
     m_spare = OpenSpare();
     m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &LocalListener::AcceptPending);
-    return true;
+    return {};
 }
 
 // Its messages are printf-style, not streamed: they come while the process may

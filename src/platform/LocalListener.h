@@ -4,6 +4,8 @@
 // failed accept (a process out of descriptors, say), which would leave a window
 // unreachable for the rest of its life; this one drops the connection it cannot
 // take and goes on.
+#include "platform/Result.h"
+
 #include <QObject>
 
 #include <cstdint>
@@ -27,9 +29,8 @@ public:
 
     // Binds a new socket file at path (a file of that name is replaced), readable
     // and writable by its owner only, and listens on it.
-    bool Listen(const std::string& path);
+    Result<> Listen(const std::string& path);
     bool IsListening() const { return m_fd >= 0; }
-    const std::string& ErrorText() const { return m_error; }
     // Connections dropped since listening began because no descriptor was left.
     std::uint64_t DroppedForLackOfDescriptors() const { return m_dropped; }
 
@@ -40,7 +41,6 @@ private:
 
     AcceptHandler m_handler;
     std::string m_path;
-    std::string m_error;
     int m_fd = -1;
     // Held in reserve: when accept finds no descriptor left, this one is given up
     // for a moment to take the waiting connection and close it, so the queue

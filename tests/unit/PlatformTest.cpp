@@ -1,4 +1,5 @@
 #include "platform/FileLock.h"
+#include "platform/LocalListener.h"
 #include "platform/ShellFolders.h"
 #include "platform/StartProcess.h"
 #include "support/TempHome.h"
@@ -81,3 +82,22 @@ TEST(ShellFolders, FollowTheXdgVariables) {
 }
 
 } // namespace
+
+TEST(LocalListener, ListenSaysWhatFailed) {
+    TempHome home;
+    const struct {
+        std::string path;
+        std::string says;
+    } cases[] = {
+        {"", "too long"},
+        {home.Root() + "/" + std::string(120, 'x'), "too long"},
+        {home.Root() + "/missing/endpoint", "bind " + home.Root() + "/missing/endpoint: No such file"},
+    };
+    for (const auto& c : cases) {
+        platform::LocalListener listener([](std::intptr_t) { return false; });
+        const auto listening = listener.Listen(c.path);
+        ASSERT_FALSE(listening) << c.path;
+        EXPECT_NE(listening.error().what.find(c.says), std::string::npos) << listening.error().what;
+        EXPECT_FALSE(listener.IsListening());
+    }
+}
