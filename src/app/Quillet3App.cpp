@@ -22,6 +22,12 @@
 #include <future>
 
 namespace {
+// The web engine's cache key is the engine's own: where it is missing nothing is
+// written, and that is no warning.
+void SetCacheLimitLogged() {
+    if (auto set = SetCacheLimit(); !set) qCDebug(lcApp) << set.error().what.c_str();
+}
+
 // Downloads and swaps in the published program file. After a complete download
 // the day is noted, so that the automatic check stays quiet until the next one,
 // also when the file arrived whole but was not put in place: fetching it again
@@ -33,7 +39,8 @@ bool UpdateProgram(const std::string& address, const std::string& publishedKey,
     const ReplaceOutcome outcome = ReplaceProgram(address, publishedKey);
     if (outcome == ReplaceOutcome::Replaced)
         platform::StartProcess(std::vector<std::string>{platform::ProgramPath()});
-    if (outcome != ReplaceOutcome::NoDownload) WriteUpdTime(clock);
+    if (outcome != ReplaceOutcome::NoDownload)
+        if (auto noted = WriteUpdTime(clock); !noted) qCWarning(lcApp) << noted.error().what.c_str();
     return outcome == ReplaceOutcome::Replaced;
 }
 
@@ -62,7 +69,7 @@ int CQuillet3App::InitInstance(const std::vector<std::string>& args) {
                    [] { return platform::CheckConnection(Portal().probeSite); });
     const RunStart start = ClassifyRun(args, platform::ProgramPath(), InstallFolder());
     if (showsPages) {
-        SetCacheLimit(); // before the engine reads it
+        SetCacheLimitLogged(); // before the engine reads it
         m_engineReady = m_web && m_web->InitWebEngine(start.mode == RunMode::NewGameWindow);
     }
     if (!reachable.get()) {
@@ -96,7 +103,7 @@ int CQuillet3App::RunFirstRun() {
     if (StartUsersCopyInstead()) return 0;
     if (UpdatedAutomatically(RunMode::FirstRun, m_clock)) return 0;
     InstallProgram();
-    WriteDisableDays(m_clock);
+    if (auto chosen = WriteDisableDays(m_clock); !chosen) qCWarning(lcApp) << chosen.error().what.c_str();
     SetUpPlugin();
     SendReport(InstallReport(static_cast<unsigned>(m_statistics.UpdateStatistic(StatisticSelector::Install))),
                m_reports);
@@ -166,7 +173,7 @@ int CQuillet3App::RunMainWindowMode(bool reportActivation) {
     // disk.
     QTimer::singleShot(0, [this, reportActivation] {
         if (reportActivation) ReportActivation();
-        SetCacheLimit();
+        SetCacheLimitLogged();
     });
     // The main window's result is not the process's: it ends with 0. Its "更新"
     // item asks the portal whatever the day.

@@ -1,5 +1,6 @@
 #include "app/Uninstall.h"
 
+#include "app/Log.h"
 #include "app/PathTools.h"
 #include "app/SelfDelete.h"
 #include "app/Shortcuts.h"
@@ -28,7 +29,8 @@ int RemoveShortcuts() {
 }
 
 void UninstallProgram(Statistics& statistics, const std::shared_ptr<CReportSender>& reports) {
-    platform::SettingsStore::DeleteKey(kLauncherKey);
+    if (auto deleted = platform::SettingsStore::DeleteKey(kLauncherKey); !deleted)
+        qCWarning(lcApp) << deleted.error().what.c_str();
     RemoveShortcuts();
     ScheduleSelfDelete();
     const int count = statistics.UpdateStatistic(StatisticSelector::Uninstall);

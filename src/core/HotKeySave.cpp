@@ -1,7 +1,6 @@
 #include "core/HotKeySave.h"
 
 #include "core/HotKey.h"
-#include "core/Log.h"
 #include "core/Paths.h"
 #include "core/Statistics.h"
 #include "platform/ProfileFile.h"
@@ -29,12 +28,9 @@ std::optional<std::string> SavedHotKeyValue(const HotKeyBoxValue& box) {
     return std::to_string(bits) + "," + std::to_string(code);
 }
 
-bool WriteHotKeys(const std::array<HotKeyBoxValue, 3>& boxes) {
+platform::Result<> WriteHotKeys(const std::array<HotKeyBoxValue, 3>& boxes) {
     const auto path = MakeModulePath("Statistic.ini");
-    if (!path) {
-        qCWarning(lcCore) << path.error().what.c_str();
-        return false;
-    }
+    if (!path) return std::unexpected(path.error());
     return platform::ProfileFile(*path).Edit([&](platform::ProfileText& file) {
         for (std::size_t i = 0; i < boxes.size(); ++i)
             if (const auto value = SavedHotKeyValue(boxes[i]))

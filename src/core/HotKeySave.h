@@ -1,5 +1,7 @@
 #pragma once
 // What the settings dialog saves from the texts of its three edit boxes.
+#include "platform/Result.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -22,5 +24,5 @@ std::optional<std::string> SavedHotKeyValue(const HotKeyBoxValue& box);
 
 // Writes the values of the boss, switch and sound boxes ("ShortKey", "AltWndKey",
 // "SndKey") into the program-folder "Statistic.ini", in one write; boxes without
-// a value keep theirs. False when the file could not be written.
-bool WriteHotKeys(const std::array<HotKeyBoxValue, 3>& boxes);
+// a value keep theirs. An error when the file could not be written.
+platform::Result<> WriteHotKeys(const std::array<HotKeyBoxValue, 3>& boxes);

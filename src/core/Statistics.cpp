@@ -1,5 +1,6 @@
 #include "core/Statistics.h"
 
+#include "core/Log.h"
 #include "platform/Clock.h"
 #include "platform/ProfileFile.h"
 #include "platform/SettingsStore.h"
@@ -146,9 +147,13 @@ std::vector<int> Statistics::UpdateStatistics(const std::vector<StatisticSelecto
     // succeeds (no folder yet, a file that cannot be read): then they are worked
     // out from what can be read, and nothing is written.
     platform::ProfileFile file(StatisticPath());
-    if (!file.Edit(apply) && results.size() != selectors.size()) {
-        platform::ProfileText stats = file.Read();
-        apply(stats);
+    if (auto written = file.Edit(apply); !written) {
+        // Before the install there is no folder yet: not worth a warning.
+        qCInfo(lcCore) << "statistics not stored:" << written.error().what.c_str();
+        if (results.size() != selectors.size()) {
+            platform::ProfileText stats = file.Read();
+            apply(stats);
+        }
     }
     return results;
 }
@@ -166,9 +171,9 @@ std::array<std::uint8_t, 4> ChooseDisableDays(std::uint32_t r1, std::uint32_t r2
     return {static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(c), 0};
 }
 
-int WriteUpdTime(const platform::Clock& clock) {
+platform::Result<> WriteUpdTime(const platform::Clock& clock) {
     auto key = platform::SettingsStore::Open(kLauncherKey, true);
-    if (!key) return 0;
+    if (!key) return std::unexpected(key.error());
     platform::SystemTime st = clock.UtcNow();
     const std::uint16_t fields[8] = {st.year, st.month,  st.dayOfWeek, st.day,
                                      st.hour, st.minute, st.second,    st.milliseconds};
@@ -177,44 +182,48 @@ int WriteUpdTime(const platform::Clock& clock) {
         bytes.push_back(static_cast<std::uint8_t>(f & 0xFF));
         bytes.push_back(static_cast<std::uint8_t>(f >> 8));
     }
-    return key->SetBinary("UpdTime", bytes) ? 1 : 0;
+    return key->SetBinary("UpdTime", bytes);
 }
 
-int WriteDisableDays(const platform::Clock& clock) {
+platform::Result<> WriteDisableDays(const platform::Clock& clock) {
     auto key = platform::SettingsStore::Open(kLauncherKey, true);
-    if (!key) return 0;
+    if (!key) return std::unexpected(key.error());
     std::uint32_t ms = clock.UtcNow().milliseconds;
-    // Seeded, so that installations spread their weekdays beyond the milliseconds.
-    static std::mt19937 generator{std::random_device{}()};
+    // Seeded, so that installations spread their weekdays beyond the milliseconds;
+    // one engine per call, so that calls on several threads share no state.
+    std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<std::uint32_t> rand15(0, 32767);
     std::uint32_t r1 = rand15(generator);
     std::uint32_t r2 = rand15(generator);
     auto days = ChooseDisableDays(r1, r2, ms);
-    return key->SetBinary("DisableDays", std::vector<std::uint8_t>(days.begin(), days.end())) ? 1 : 0;
+    return key->SetBinary("DisableDays", std::vector<std::uint8_t>(days.begin(), days.end()));
 }
 
-int IsAutoCheckDue(const platform::Clock& clock) {
+bool IsAutoCheckDue(const platform::Clock& clock) {
     auto key = platform::SettingsStore::Open(kLauncherKey, true);
-    if (!key) return 0;
+    if (!key) {
+        qCWarning(lcCore) << key.error().what.c_str();
+        return false;
+    }
     std::uint8_t upd[16] = {};
     if (auto v = key->GetBinary("UpdTime"))
         for (std::size_t i = 0; i < v->size() && i < sizeof upd; ++i)
             upd[i] = (*v)[i];
     auto field = [&](int i) { return static_cast<std::uint16_t>(upd[2 * i] | (upd[2 * i + 1] << 8)); };
     platform::SystemTime now = clock.UtcNow();
-    if (field(0) == now.year && field(1) == now.month && field(3) == now.day) return 0;
+    if (field(0) == now.year && field(1) == now.month && field(3) == now.day) return false;
     std::uint8_t dis[4] = {};
     if (auto v = key->GetBinary("DisableDays"))
         for (std::size_t i = 0; i < v->size() && i < sizeof dis; ++i)
             dis[i] = (*v)[i];
     bool any = dis[0] || dis[1] || dis[2] || dis[3];
-    if (any && (now.dayOfWeek == dis[0] || now.dayOfWeek == dis[1] || now.dayOfWeek == dis[2])) return 0;
-    return 1;
+    if (any && (now.dayOfWeek == dis[0] || now.dayOfWeek == dis[1] || now.dayOfWeek == dis[2])) return false;
+    return true;
 }
 
-int SetCacheLimit() {
+platform::Result<> SetCacheLimit() {
     // Only a cache key that exists is written: a missing one is not created.
     auto key = platform::SettingsStore::Open(kCacheKey, false);
-    if (!key) return 0;
-    return key->SetDword("CacheLimit", kCacheLimit) ? 1 : 0;
+    if (!key) return std::unexpected(key.error());
+    return key->SetDword("CacheLimit", kCacheLimit);
 }

@@ -2,6 +2,7 @@
 // "Statistic.ini" (section "Orvn") and the launcher's settings keys.
 #include "core/Paths.h"
 #include "platform/Clock.h"
+#include "platform/Result.h"
 
 #include <array>
 #include <cstdint>
@@ -57,7 +58,8 @@ int NextWeekdays(int stored, std::int32_t days);
 // The four "DisableDays" bytes from two pseudo-random values and the milliseconds.
 std::array<std::uint8_t, 4> ChooseDisableDays(std::uint32_t r1, std::uint32_t r2, std::uint32_t ms);
 
-int WriteUpdTime(const platform::Clock& clock);
-int WriteDisableDays(const platform::Clock& clock);
-int IsAutoCheckDue(const platform::Clock& clock);
-int SetCacheLimit();
+platform::Result<> WriteUpdTime(const platform::Clock& clock);
+platform::Result<> WriteDisableDays(const platform::Clock& clock);
+bool IsAutoCheckDue(const platform::Clock& clock);
+// Only an existing cache key is written: a missing one is an error, and not created.
+platform::Result<> SetCacheLimit();

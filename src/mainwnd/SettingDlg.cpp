@@ -160,9 +160,10 @@ void CSettingDlg::OnOK() {
         AppMessageBox(this, MsgBoxType::Ok, QStringLiteral("热键冲突，请重新设置不同热键值"));
         return;
     }
-    const bool written = WriteHotKeys(boxes);
+    const auto written = WriteHotKeys(boxes);
+    if (!written) qCWarning(lcMainWnd) << "hot keys not saved:" << written.error().what.c_str();
     const int told = PostHotKeysChanged();
-    qCDebug(lcMainWnd) << "settings saved" << written << "launchers told" << told;
+    qCDebug(lcMainWnd) << "settings saved" << written.has_value() << "launchers told" << told;
     done(IDOK);
 }
 

@@ -56,20 +56,23 @@ ReadResult ReadText(const std::string& path, std::string& text) {
 // Moves a damaged file aside, to "<file>.damaged" or the first free
 // "<file>.damaged.N", never over an existing file. Called with the folder lock
 // held, before a write replaces the file.
-bool KeepDamagedAside(const std::string& path) {
+Result<> KeepDamagedAside(const std::string& path) {
     for (int n = 0; n < 1000; ++n) {
         std::string aside = path + ".damaged" + (n ? "." + std::to_string(n) : std::string());
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
             qCWarning(lcPlatform) << "a damaged" << path.c_str() << "was kept aside as" << aside.c_str();
-            return true;
+            return {};
         }
         if (errno == EEXIST) continue;
         // A file system without RENAME_NOREPLACE: a second name made exclusively.
-        if (errno == EINVAL && ::link(path.c_str(), aside.c_str()) == 0) return ::unlink(path.c_str()) == 0;
+        if (errno == EINVAL && ::link(path.c_str(), aside.c_str()) == 0) {
+            if (::unlink(path.c_str()) != 0) return FailErrno("keep the damaged " + path + " aside: unlink");
+            return {};
+        }
         if (errno == EEXIST) continue;
-        return false;
+        return FailErrno("keep the damaged " + path + " aside as " + aside);
     }
-    return false;
+    return Fail("keep the damaged " + path + " aside: every name is taken");
 }
 
 // Temporary files of a write are named "<file>.tmp.<pid>.<random>" beside the
@@ -132,7 +135,7 @@ std::string RandomTag() {
 // target. The temporary file is created exclusively and never through a link, so
 // nothing placed in the folder beforehand can redirect the write. Called with the
 // folder lock held.
-bool ReplaceFile(const std::string& path, const std::string& text) {
+Result<> ReplaceFile(const std::string& path, const std::string& text) {
     auto slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -143,28 +146,37 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         tmp = path + ".tmp." + std::to_string(::getpid()) + "." + RandomTag();
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
-        if (fd < 0 && errno != EEXIST) return false;
+        if (fd < 0 && errno != EEXIST) return FailErrno("create " + tmp);
     }
-    if (fd < 0) return false;
+    if (fd < 0) return FailErrno("create a temporary file beside " + path);
     const char* p = text.data();
     std::size_t left = text.size();
-    bool ok = true;
+    const char* failed = nullptr; // the step that failed
+    int err = 0;
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            ok = false;
+            failed = "write";
+            err = n < 0 ? errno : EIO;
             break;
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (ok) ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (ok) SyncFolder(folder); // the rename itself
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    if (!failed && ::fsync(fd) != 0) failed = "fsync", err = errno;
+    if (::close(fd) != 0 && !failed) failed = "close", err = errno;
+    if (failed) {
+        ::unlink(tmp.c_str());
+        return FailErrno(std::string(failed) + " " + tmp, err);
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        err = errno;
+        ::unlink(tmp.c_str());
+        return FailErrno("rename " + tmp + " to " + path, err);
+    }
+    SyncFolder(folder); // the rename itself
+    return {};
 }
 
 } // namespace
@@ -188,29 +200,28 @@ int ProfileFile::GetInt(std::string_view section, std::string_view key, int def)
     return Read().GetInt(section, key, def);
 }
 
-bool ProfileFile::Edit(const std::function<bool(ProfileText&)>& edit) {
+Result<> ProfileFile::Edit(const std::function<bool(ProfileText&)>& edit) {
     FileLock lock(m_path);
-    if (!lock.Held()) return false;
+    if (!lock.Held()) return Fail("cannot lock the folder of " + m_path);
     std::string stored;
     // A missing file is an empty one, and so is a damaged one; a file that cannot
     // be read is left as it is.
     const ReadResult read = ReadText(m_path, stored);
-    if (read == ReadResult::Failed) return false;
+    if (read == ReadResult::Failed) return Fail("cannot read " + m_path + " (not a readable regular file)");
     ProfileText text(stored);
-    if (!edit(text) || !text.Changed()) return true;
+    if (!edit(text) || !text.Changed()) return {};
     // Never a file that the next read would take as damaged.
     const std::string next = text.Text();
-    if (next.size() > kMaxProfileFileBytes) {
-        qCWarning(lcPlatform) << "not written: it would grow" << m_path.c_str() << "beyond"
-                              << kMaxProfileFileBytes << "bytes";
-        return false;
-    }
+    if (next.size() > kMaxProfileFileBytes)
+        return Fail("not written: " + m_path + " would grow beyond " + std::to_string(kMaxProfileFileBytes) +
+                    " bytes");
     // The damaged file is kept under another name before anything replaces it.
-    if (read == ReadResult::Damaged && !KeepDamagedAside(m_path)) return false;
+    if (read == ReadResult::Damaged)
+        if (auto kept = KeepDamagedAside(m_path); !kept) return kept;
     return ReplaceFile(m_path, next);
 }
 
-bool ProfileFile::Update(
+Result<> ProfileFile::Update(
     std::string_view section, std::string_view key,
     const std::function<std::optional<std::string>(const std::optional<std::string>&)>& change) {
     return Edit([&](ProfileText& text) {
@@ -220,12 +231,12 @@ bool ProfileFile::Update(
     });
 }
 
-bool ProfileFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+Result<> ProfileFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     std::string v(value);
     return Update(section, key, [&](const std::optional<std::string>&) { return v; });
 }
 
-bool ProfileFile::DeleteKey(std::string_view section, std::string_view key) {
+Result<> ProfileFile::DeleteKey(std::string_view section, std::string_view key) {
     return Edit([&](ProfileText& text) { return text.Remove(section, key); });
 }
 

@@ -10,6 +10,7 @@
 // "<file>.damaged.N" when that name is taken) before it writes the new file.
 // A write that would make the file larger than that is refused.
 #include "platform/ProfileText.h"
+#include "platform/Result.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,21 +42,21 @@ public:
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
 
     // WritePrivateProfileString. Creates the file, not its folder.
-    bool WriteString(std::string_view section, std::string_view key, std::string_view value);
-    // Deletes one key; true when the file is left without it.
-    bool DeleteKey(std::string_view section, std::string_view key);
+    Result<> WriteString(std::string_view section, std::string_view key, std::string_view value);
+    // Deletes one key; done when the file is left without it.
+    Result<> DeleteKey(std::string_view section, std::string_view key);
 
     // Read-modify-write of one key under the write lock: change receives the
     // current value (nullopt if missing) and returns the value to store. Nothing
     // is written when the change returns nullopt.
-    bool Update(std::string_view section, std::string_view key,
-                const std::function<std::optional<std::string>(const std::optional<std::string>&)>& change);
+    Result<> Update(std::string_view section, std::string_view key,
+                    const std::function<std::optional<std::string>(const std::optional<std::string>&)>& change);
 
     // Read-modify-write of any number of keys under the write lock, in one read and
     // at most one write: edit receives the file's text and changes it; nothing is
-    // written when it returns false or changes nothing. False when the file could
-    // not be read or written.
-    bool Edit(const std::function<bool(ProfileText&)>& edit);
+    // written when it returns false or changes nothing. An error says why the
+    // file could not be read or written.
+    Result<> Edit(const std::function<bool(ProfileText&)>& edit);
 
 private:
     std::string m_path;

@@ -23,11 +23,11 @@ std::string SettingsStore::Folder() {
     return ShellFolders::AppData() + "/6182/GameLogin";
 }
 
-std::optional<SettingsStore> SettingsStore::Open(const std::string& keyName, bool create) {
+Result<SettingsStore> SettingsStore::Open(const std::string& keyName, bool create) {
     std::string path = KeyPath(keyName);
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec)) return SettingsStore(path);
-    if (!create) return std::nullopt;
+    if (!create) return Fail("open the key " + path + ": no such key");
     std::filesystem::create_directories(Folder(), ec);
     // Only a new, empty file is made here: whatever else lies at the path (a link,
     // a FIFO, a folder) is neither followed nor opened, and the key cannot be opened.
@@ -36,18 +36,22 @@ std::optional<SettingsStore> SettingsStore::Open(const std::string& keyName, boo
         ::close(fd);
         return SettingsStore(path);
     }
-    if (errno == EEXIST && std::filesystem::is_regular_file(path, ec))
+    const int err = errno;
+    if (err == EEXIST && std::filesystem::is_regular_file(path, ec))
         return SettingsStore(path); // made meanwhile
-    return std::nullopt;
+    return FailErrno("create the key " + path, err);
 }
 
-bool SettingsStore::DeleteKey(const std::string& keyName) {
+Result<> SettingsStore::DeleteKey(const std::string& keyName) {
+    const std::string path = KeyPath(keyName);
     std::error_code ec;
-    std::filesystem::remove(KeyPath(keyName), ec);
-    return !std::filesystem::exists(KeyPath(keyName), ec);
+    std::filesystem::remove(path, ec);
+    std::error_code gone;
+    if (std::filesystem::exists(path, gone)) return Fail("delete the key " + path + ": " + ec.message());
+    return {};
 }
 
-bool SettingsStore::SetBinary(const std::string& value, const std::vector<std::uint8_t>& bytes) {
+Result<> SettingsStore::SetBinary(const std::string& value, const std::vector<std::uint8_t>& bytes) {
     std::string text = "hex:";
     char buf[4];
     for (auto b : bytes) {
@@ -69,7 +73,7 @@ std::optional<std::vector<std::uint8_t>> SettingsStore::GetBinary(const std::str
     return out;
 }
 
-bool SettingsStore::SetDword(const std::string& value, std::uint32_t v) {
+Result<> SettingsStore::SetDword(const std::string& value, std::uint32_t v) {
     return ProfileFile(m_path).WriteString(kSection, value, "dword:" + std::to_string(v));
 }
 

@@ -55,8 +55,11 @@ TEST(ProfileFile, WritesKeepEveryOtherLine) {
               "; keep me\r\n[Orvn]\r\nGAME=2\r\nweekdays=3\r\n\r\n[Tail]\r\nx=1\r\n[New]\r\nk=v\r\n");
     ASSERT_TRUE(f.DeleteKey("Orvn", "weekdays"));
     EXPECT_EQ(f.GetString("Orvn", "weekdays", "gone"), "gone");
-    // A file is created, its folder is not.
-    EXPECT_FALSE(platform::ProfileFile(home.Root() + "/no/such/folder/a.ini").WriteString("S", "k", "v"));
+    // A file is created, its folder is not; the error names the file.
+    const std::string nowhere = home.Root() + "/no/such/folder/a.ini";
+    const auto notWritten = platform::ProfileFile(nowhere).WriteString("S", "k", "v");
+    ASSERT_FALSE(notWritten);
+    EXPECT_NE(notWritten.error().what.find(nowhere), std::string::npos) << notWritten.error().what;
 }
 
 // A file beyond the size limit is damaged: it reads as empty and stays as it
@@ -74,7 +77,9 @@ TEST(ProfileFile, AnOversizedFileIsKeptAsideWholeAndReadAsEmpty) {
     const std::string largest = fileOf(platform::kMaxProfileFileBytes, 'a');
     TempHome::WriteFile(path, largest);
     EXPECT_EQ(f.GetString("Orvn", "Game", "0"), "7");
-    EXPECT_FALSE(f.WriteString("Orvn", "Inst", "1")); // it would grow beyond the limit
+    const auto tooLarge = f.WriteString("Orvn", "Inst", "1"); // it would grow beyond the limit
+    ASSERT_FALSE(tooLarge);
+    EXPECT_NE(tooLarge.error().what.find("beyond"), std::string::npos) << tooLarge.error().what;
     EXPECT_EQ(TempHome::ReadFile(path), largest);
     ASSERT_TRUE(f.WriteString("Orvn", "Game", "8"));
     EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
@@ -126,9 +131,9 @@ TEST(ProfileFile, ConcurrentProcessesLoseNothing) {
             bool ok = true;
             for (int i = 0; i < kRounds; ++i) {
                 ok &= f.Update("Orvn", "Game", [](const std::optional<std::string>& v) {
-                    return std::to_string(std::stoi(v.value_or("0")) + 1);
-                });
-                ok &= f.WriteString("Orvn", "p" + std::to_string(p), std::to_string(i));
+                          return std::to_string(std::stoi(v.value_or("0")) + 1);
+                      }).has_value();
+                ok &= f.WriteString("Orvn", "p" + std::to_string(p), std::to_string(i)).has_value();
             }
             ::_exit(ok ? 0 : 1);
         }
@@ -193,9 +198,9 @@ TEST(ProfileFile, AFileThatCannotBeReadIsLeftAsItIs) {
                 int n = 0;
                 n += f.GetString("Orvn", "Game", "dflt") != "dflt";
                 n += f.GetInt("Orvn", "Game", -5) != -5;
-                n += f.WriteString("Orvn", "Game", "42");
-                n += f.DeleteKey("Orvn", "Inst");
-                n += f.Update("Orvn", "Game", [](const auto&) { return std::string("43"); });
+                n += f.WriteString("Orvn", "Game", "42").has_value();
+                n += f.DeleteKey("Orvn", "Inst").has_value();
+                n += f.Update("Orvn", "Game", [](const auto&) { return std::string("43"); }).has_value();
                 auto store = platform::SettingsStore::Open("Orvn", true);
                 n += store && store->SetDword("v", 8);
                 n += store && store->GetDword("v").has_value();

@@ -242,7 +242,7 @@ TEST(SettingsKeys, UpdateCheckDueAfterUpdTimeAndDisableDays) {
     EXPECT_EQ(IsAutoCheckDue(clock), 1); // no values: due, and the key now exists
     EXPECT_TRUE(platform::SettingsStore::Open(kLauncherKey, false).has_value());
 
-    ASSERT_EQ(WriteUpdTime(clock), 1);
+    ASSERT_TRUE(WriteUpdTime(clock));
     EXPECT_EQ(IsAutoCheckDue(clock), 0); // updated today (UTC)
     clock.Set(LocalMs(2026, 12, 12, 0));
     EXPECT_EQ(IsAutoCheckDue(clock), 1); // the next UTC day
@@ -255,7 +255,7 @@ TEST(SettingsKeys, UpdateCheckDueAfterUpdTimeAndDisableDays) {
     key->SetBinary("DisableDays", {0, 0, 0, 0}); // all zero disables nothing, not even Sunday
     EXPECT_EQ(IsAutoCheckDue(clock), 1);
 
-    ASSERT_EQ(WriteDisableDays(clock), 1);
+    ASSERT_TRUE(WriteDisableDays(clock));
     auto days = key->GetBinary("DisableDays");
     ASSERT_TRUE(days && days->size() == 4);
     EXPECT_LT((*days)[0], 7);
@@ -273,7 +273,7 @@ TEST(SettingsKeys, CacheLimitIsWrittenOnlyIntoAnExistingKey) {
             std::filesystem::create_directories(platform::SettingsStore::Folder());
             TempHome::WriteFile(key, "[Values]\r\nOther=dword:5\r\n");
         }
-        EXPECT_EQ(SetCacheLimit(), exists ? 1 : 0);
+        EXPECT_EQ(SetCacheLimit().has_value(), exists);
         EXPECT_EQ(std::filesystem::exists(key), exists);
         EXPECT_EQ(std::filesystem::exists(platform::SettingsStore::Folder()), exists);
         if (exists) {

@@ -161,7 +161,7 @@ TEST_F(UpdateCheckTest, AnswersFromThePublishedKey) {
         SCOPED_TRACE(c.name);
         platform::SettingsStore::DeleteKey(kLauncherKey);
         if (c.day == UpdatedToday) {
-            ASSERT_EQ(WriteUpdTime(clock), 1);
+            ASSERT_TRUE(WriteUpdTime(clock));
         }
         if (c.day == DisabledToday)
             platform::SettingsStore::Open(kLauncherKey, true)->SetBinary("DisableDays", {1, 5, 1, 0});
