@@ -2,9 +2,7 @@
 
 #include "core/Constants.h"
 #include "core/LogLine.h"
-#include "core/Paths.h"
 #include "platform/LogFile.h"
-#include "platform/StartProcess.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -79,11 +77,10 @@ void PutNumber(char* buffer, std::size_t capacity, std::size_t& used, long value
 
 } // namespace
 
-void OpenProcessLog(const std::vector<std::string>& args) {
+void OpenProcessLog(const std::vector<std::string>& args, const RunStart& start) {
     static std::once_flag once;
     std::call_once(once, [&] {
-        const std::string program = platform::ProgramPath();
-        g_role = LogRole(ClassifyRun(args, program, InstallFolder()));
+        g_role = LogRole(start);
         g_pid = static_cast<long>(QCoreApplication::applicationPid());
         g_utcOffset = LogStampNow().utcOffsetSeconds;
         g_log = platform::LogFile(LogFolder(), kLogFileName);

@@ -3,7 +3,6 @@
 #include "app/Install.h"
 #include "app/Log.h"
 #include "app/Uninstall.h"
-#include "core/Paths.h"
 #include "core/PortalConfig.h"
 #include "core/Statistics.h"
 #include "mainwnd/MainWindow.h"
@@ -52,7 +51,7 @@ bool UpdatedAutomatically(RunMode mode, const platform::Clock& clock) {
 }
 } // namespace
 
-int CQuillet3App::InitInstance(const std::vector<std::string>& args) {
+int CQuillet3App::InitInstance(const std::vector<std::string>& args, const RunStart& start) {
     if (lcApp().isDebugEnabled()) {
         QStringList words;
         for (const std::string& a : args) words << QString::fromStdString(a);
@@ -60,14 +59,11 @@ int CQuillet3App::InitInstance(const std::vector<std::string>& args) {
     }
     // A process that shows pages starts its web engine while the network is
     // probed: the engine's start cannot fail on the network, and the probe still
-    // decides before anything is shown. The start is classified meanwhile too:
-    // classifying only reads the arguments and paths, and the login page's
-    // background is prepared with the engine.
-    const bool showsPages = ShowsWebPages(args);
+    // decides before anything is shown.
+    const bool showsPages = ShowsWebPages(start);
     std::future<bool> reachable =
         std::async(showsPages ? std::launch::async : std::launch::deferred,
                    [] { return platform::CheckConnection(Portal().probeSite); });
-    const RunStart start = ClassifyRun(args, platform::ProgramPath(), InstallFolder());
     if (showsPages) {
         SetCacheLimitLogged(); // before the engine reads it
         m_engineReady = m_web && m_web->InitWebEngine(start.mode == RunMode::NewGameWindow);

@@ -4,8 +4,10 @@
 #include "app/WebModule.h"
 #include "core/CommandLineInfo.h"
 #include "core/DisplayPlatform.h"
+#include "core/Paths.h"
 #include "core/RunMode.h"
 #include "platform/MemoryPolicy.h"
+#include "platform/StartProcess.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -33,13 +35,15 @@ int main(int argc, char** argv) {
     // application object is made, leaves its dump beside the program file (whose
     // path was noted as the process started).
     InstallCrashFilter();
+    // The start is classified once, here; the log and the application take it.
+    const RunStart start = ClassifyRun(args, platform::ProgramPath(), InstallFolder());
     // Then the log file, so that whatever goes wrong from here on is in it.
-    OpenProcessLog(args);
+    OpenProcessLog(args, start);
     // Only the processes that show pages load the web layer, and with it the web
     // engine. They load it before the application object exists: the engine's
     // start-up routine (the OpenGL context its views share) and its schemes must
     // be in place by then. The others never map the engine.
-    const bool showsPages = ShowsWebPages(args);
+    const bool showsPages = ShowsWebPages(start);
     if (!showsPages) platform::ReturnLargeBlocksToSystem();
     const WebEntry* web = showsPages ? WebModule() : nullptr;
     if (web) web->RegisterAppScheme();
@@ -59,7 +63,7 @@ int main(int argc, char** argv) {
     heapTrim.callOnTimeout(&platform::ReturnFreeHeapToSystem);
     if (showsPages) heapTrim.start(kHeapTrimMs);
     CQuillet3App app(web);
-    const int rc = app.InitInstance(args);
+    const int rc = app.InitInstance(args, start);
     app.ExitInstance();
     CloseProcessLog(rc);
     if (!showsPages) {

@@ -58,7 +58,6 @@ RunStart ClassifyRun(const std::vector<std::string>& args, const std::string& pr
     return {program.find(folder) != std::string::npos ? RunMode::Installed : RunMode::FirstRun};
 }
 
-bool ShowsWebPages(const std::vector<std::string>& args) {
-    const Switch* s = SwitchOf(args);
-    return s && (s->mode == RunMode::NewGameWindow || s->mode == RunMode::GameHall);
+bool ShowsWebPages(const RunStart& start) {
+    return start.mode == RunMode::NewGameWindow || start.mode == RunMode::GameHall;
 }

@@ -33,6 +33,6 @@ struct RunStart {
 RunStart ClassifyRun(const std::vector<std::string>& args, const std::string& programPath,
                      const std::string& installFolder);
 
-// Whether a start with these arguments shows web pages (login page, game window,
-// game hall): the command line alone tells, before anything else is known.
-bool ShowsWebPages(const std::vector<std::string>& args);
+// Whether a start shows web pages (login page, game window, game hall): its
+// switch alone tells, before anything else is known.
+bool ShowsWebPages(const RunStart& start);

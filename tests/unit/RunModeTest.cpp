@@ -86,7 +86,8 @@ TEST(ShowsWebPages, OnlyTheGameWindowSwitches) {
         {{"q", "/newgm2"}, false},
     };
     for (const auto& [args, shows] : cases)
-        EXPECT_EQ(ShowsWebPages(args), shows) << (args.size() > 1 ? args[1] : args[0]);
+        EXPECT_EQ(ShowsWebPages(ClassifyRun(args, "/opt/6182/GameLogin/quillet3", "/opt/6182/GameLogin")), shows)
+            << (args.size() > 1 ? args[1] : args[0]);
 }
 
 TEST(MakeModulePath, BesideTheProgramOrWhyNot) {
