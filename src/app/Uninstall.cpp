@@ -28,7 +28,7 @@ int RemoveShortcuts() {
     return 1;
 }
 
-void UninstallProgram(Statistics& statistics, const std::shared_ptr<CReportSender>& reports) {
+void UninstallProgram(Statistics& statistics, const std::shared_ptr<ReportSender>& reports) {
     if (auto deleted = platform::SettingsStore::DeleteKey(kLauncherKey); !deleted)
         qCWarning(lcApp) << deleted.error().what.c_str();
     RemoveShortcuts();

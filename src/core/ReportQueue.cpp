@@ -4,13 +4,13 @@
 
 #include <thread>
 
-std::shared_ptr<CReportQueue> CReportQueue::Create(std::size_t capacity, Send send) {
-    std::shared_ptr<CReportQueue> queue(new CReportQueue(capacity, std::move(send)));
+std::shared_ptr<ReportQueue> ReportQueue::Create(std::size_t capacity, Send send) {
+    std::shared_ptr<ReportQueue> queue(new ReportQueue(capacity, std::move(send)));
     queue->m_self = queue;
     return queue;
 }
 
-bool CReportQueue::Push(std::string text) {
+bool ReportQueue::Push(std::string text) {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_waiting.size() >= m_capacity) {
         ++m_dropped;
@@ -20,11 +20,11 @@ bool CReportQueue::Push(std::string text) {
     }
     m_waiting.push_back(std::move(text));
     if (m_working) return true;
-    std::shared_ptr<CReportQueue> self = m_self.lock();
+    std::shared_ptr<ReportQueue> self = m_self.lock();
     if (!self) return false;
     m_working = true;
     try {
-        std::thread(&CReportQueue::Work, std::move(self)).detach();
+        std::thread(&ReportQueue::Work, std::move(self)).detach();
     } catch (const std::system_error&) {
         m_working = false;
         m_waiting.pop_back();
@@ -35,7 +35,7 @@ bool CReportQueue::Push(std::string text) {
     return true;
 }
 
-void CReportQueue::Work(std::shared_ptr<CReportQueue> self) {
+void ReportQueue::Work(std::shared_ptr<ReportQueue> self) {
     std::unique_lock<std::mutex> lock(self->m_mutex);
     while (!self->m_waiting.empty()) {
         std::string text = std::move(self->m_waiting.front());
@@ -48,12 +48,12 @@ void CReportQueue::Work(std::shared_ptr<CReportQueue> self) {
     self->m_idle.notify_all();
 }
 
-bool CReportQueue::WaitIdle(std::chrono::milliseconds timeout) {
+bool ReportQueue::WaitIdle(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_idle.wait_for(lock, timeout, [this] { return !m_working && m_waiting.empty(); });
 }
 
-std::size_t CReportQueue::Dropped() const {
+std::size_t ReportQueue::Dropped() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_dropped;
 }

@@ -11,12 +11,12 @@
 #include <mutex>
 #include <string>
 
-class CReportQueue {
+class ReportQueue {
 public:
     using Send = std::function<void(const std::string& text)>;
 
     // At most `capacity` reports wait while one is being sent; `send` runs on the worker.
-    static std::shared_ptr<CReportQueue> Create(std::size_t capacity, Send send);
+    static std::shared_ptr<ReportQueue> Create(std::size_t capacity, Send send);
 
     // Queues the report; false, and logged, when the queue is full: the report is dropped.
     bool Push(std::string text);
@@ -25,10 +25,10 @@ public:
     std::size_t Dropped() const;
 
 private:
-    CReportQueue(std::size_t capacity, Send send) : m_capacity(capacity), m_send(std::move(send)) {}
+    ReportQueue(std::size_t capacity, Send send) : m_capacity(capacity), m_send(std::move(send)) {}
     // The worker: it holds the queue while it runs and ends once the queue is empty,
     // so an idle process keeps no thread and nothing runs past the queue's owner.
-    static void Work(std::shared_ptr<CReportQueue> self);
+    static void Work(std::shared_ptr<ReportQueue> self);
 
     const std::size_t m_capacity;
     const Send m_send;
@@ -37,5 +37,5 @@ private:
     std::deque<std::string> m_waiting;
     bool m_working = false;
     std::size_t m_dropped = 0;
-    std::weak_ptr<CReportQueue> m_self;
+    std::weak_ptr<ReportQueue> m_self;
 };

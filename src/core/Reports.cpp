@@ -24,15 +24,15 @@ std::string Base(const std::string& statHost, const char* path, const char* tag)
 }
 } // namespace
 
-std::shared_ptr<CReportSender> CReportSender::Create() {
-    return std::shared_ptr<CReportSender>(new CReportSender());
+std::shared_ptr<ReportSender> ReportSender::Create() {
+    return std::shared_ptr<ReportSender>(new ReportSender());
 }
 
-void CReportSender::WaitForReport() {
+void ReportSender::WaitForReport() {
     if (m_bStarted) m_hReportDone.Wait();
 }
 
-bool CReportSender::WaitForRunning(std::chrono::milliseconds timeout) {
+bool ReportSender::WaitForRunning(std::chrono::milliseconds timeout) {
     auto until = std::chrono::steady_clock::now() + timeout;
     while (m_nRunning > 0) {
         if (std::chrono::steady_clock::now() >= until) return false;
@@ -41,7 +41,7 @@ bool CReportSender::WaitForRunning(std::chrono::milliseconds timeout) {
     return true;
 }
 
-int SendReport(const std::string& text, const std::shared_ptr<CReportSender>& sender) {
+int SendReport(const std::string& text, const std::shared_ptr<ReportSender>& sender) {
     const std::string* shared = &text;
     sender->m_bStarted = true;
     ++sender->m_nRunning;
@@ -58,20 +58,20 @@ int SendReport(const std::string& text, const std::shared_ptr<CReportSender>& se
     return 1;
 }
 
-const std::shared_ptr<CReportSender>& LoginReports() {
-    static const std::shared_ptr<CReportSender> sender = CReportSender::Create();
+const std::shared_ptr<ReportSender>& LoginReports() {
+    static const std::shared_ptr<ReportSender> sender = ReportSender::Create();
     return sender;
 }
 
 void SendLoginReport(const std::string& uid, int index, const std::string& statHost) {
     // Logins come as fast as anyone can post them; their reports wait their turn.
-    static const std::shared_ptr<CReportQueue> queue =
-        CReportQueue::Create(kMaxWaitingLoginReports, [sender = LoginReports()](const std::string& text) {
+    static const std::shared_ptr<ReportQueue> queue =
+        ReportQueue::Create(kMaxWaitingLoginReports, [sender = LoginReports()](const std::string& text) {
             if (auto sent = HttpGetRequest(text, ""); !sent)
                 qCDebug(lcCoreReports) << "login report not sent:" << sent.error().what.c_str();
             --sender->m_nRunning;
         });
-    std::shared_ptr<CReportSender> sender = LoginReports();
+    std::shared_ptr<ReportSender> sender = LoginReports();
     ++sender->m_nRunning;
     if (!queue->Push(LoginReport(uid, index, statHost))) --sender->m_nRunning;
 }

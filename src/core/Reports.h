@@ -11,9 +11,9 @@
 // The owner of the report threads' bookkeeping. Threads hold it by shared
 // ownership, so a report still on its way when the process ends never touches a
 // destroyed object.
-class CReportSender {
+class ReportSender {
 public:
-    static std::shared_ptr<CReportSender> Create();
+    static std::shared_ptr<ReportSender> Create();
 
     // Waits for the first report of the process, if one was started.
     void WaitForReport();
@@ -24,8 +24,8 @@ public:
     platform::ManualResetEvent m_hReportDone; // a report thread finished; never reset
 
 private:
-    CReportSender() = default;
-    friend int SendReport(const std::string& text, const std::shared_ptr<CReportSender>& sender);
+    ReportSender() = default;
+    friend int SendReport(const std::string& text, const std::shared_ptr<ReportSender>& sender);
     friend void SendLoginReport(const std::string& uid, int index, const std::string& statHost);
 
     std::atomic<bool> m_bStarted{false};
@@ -34,14 +34,14 @@ private:
 
 // Starts a report thread with a copy of text; returns once the thread has taken
 // its copy. The thread sets m_hUrlTaken and, after its request, m_hReportDone.
-int SendReport(const std::string& text, const std::shared_ptr<CReportSender>& sender);
+int SendReport(const std::string& text, const std::shared_ptr<ReportSender>& sender);
 // The main window's login report: sent by the one worker of a bounded queue (a
 // report finding 32 waiting is dropped), no events involved; it counts among
 // LoginReports()'s reports still on their way.
 void SendLoginReport(const std::string& uid, int index, const std::string& statHost = Portal().statHost);
 // The bookkeeping of this process's login reports, so that the end of the process
 // can wait for them as for the others.
-const std::shared_ptr<CReportSender>& LoginReports();
+const std::shared_ptr<ReportSender>& LoginReports();
 
 // Report texts: the statistics server's base address (statHost, the configured
 // one unless given) with the values appended.

@@ -178,7 +178,7 @@ TEST(HttpGetRequest, SchemeHostAndPortRules) {
 
 TEST(SendReport, ThreadTakesItsCopyAndSignalsBothEvents) {
     RawHttpServer server;
-    auto sender = CReportSender::Create();
+    auto sender = ReportSender::Create();
     std::string text = "http://" + Local(server, "install.htm?tag=orvn&ver=3.0.0.1&count=1");
     EXPECT_EQ(SendReport(text, sender), 1);
     text.assign(text.size(), 'x'); // the caller may reuse its buffer at once
@@ -189,7 +189,7 @@ TEST(SendReport, ThreadTakesItsCopyAndSignalsBothEvents) {
               0u);
 
     // An address that cannot be sent still ends with the done event.
-    auto other = CReportSender::Create();
+    auto other = ReportSender::Create();
     SendReport("ftp://nowhere/x", other);
     EXPECT_TRUE(other->m_hReportDone.WaitFor(std::chrono::seconds(10)));
     EXPECT_TRUE(other->WaitForRunning(std::chrono::seconds(5)));
@@ -207,9 +207,9 @@ TEST(SendReport, AThreadStillRunningOutlivesItsOwner) {
     ASSERT_EQ(::listen(fd, 4), 0);
     socklen_t len = sizeof a;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    std::weak_ptr<CReportSender> weak;
+    std::weak_ptr<ReportSender> weak;
     {
-        auto sender = CReportSender::Create();
+        auto sender = ReportSender::Create();
         weak = sender;
         SendReport("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/active.htm?x=1", sender);
     }
@@ -451,7 +451,7 @@ TEST(ReportQueue, OneWorkerSendsInOrderAndAFullQueueDrops) {
     bool open = false;
     std::vector<std::string> sent;
     std::set<std::thread::id> workers;
-    auto queue = CReportQueue::Create(4, [&](const std::string& text) {
+    auto queue = ReportQueue::Create(4, [&](const std::string& text) {
         std::unique_lock<std::mutex> l(m);
         cv.wait(l, [&] { return open; });
         sent.push_back(text);
