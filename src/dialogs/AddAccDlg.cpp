@@ -14,13 +14,12 @@ CAddAccDlg::CAddAccDlg(QWidget* parent) : CDlgEx(parent) {
 
 bool CAddAccDlg::OnInitDialog() {
     CDlgEx::OnInitDialog();
-    m_nCaptionHeight = 30;
-    m_nBorder = 3;
-    m_nBtnRightMargin = 5;
-    m_nBtnTop = 1;
-    m_nBtnGap = 0;
     SetTitle(QStringLiteral("登录其他账号"));
-    SetSkin(LoadSkinImage(162), true, false, QImage(), QImage(), QImage(), QImage());
+    FrameStyle frame; // the default border and buttons' place: it has no buttons
+    frame.captionHeight = 30;
+    frame.skin = LoadSkinImage(162);
+    frame.fit = true;
+    SetSkin(frame);
 
     m_lblText = new CStaticEx(
         QStringLiteral("在当前窗口新增标签页？\r\n点击\"是\"，在当前窗口登录(支持3个标签页)；\r\n"

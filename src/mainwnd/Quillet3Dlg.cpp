@@ -84,15 +84,14 @@ bool CQuillet3Dlg::OnInitDialog() {
 
 void CQuillet3Dlg::CreateControls() {
     InitSkinResources();
-    m_nCaptionHeight = kCaptionBand;
-    m_nBorder = 4;
-    m_nBtnRightMargin = 0;
-    m_nBtnTop = 0;
-    m_nBtnGap = 0;
     m_nTitleWeight = 600;
     SetTitle(QString::fromUtf8(kAppTitle));
-    SetSkin(LoadSkinImage(134), false, true, LoadSkinImage(136), LoadSkinImage(135), LoadSkinImage(137),
-            LoadSkinImage(132));
+    FrameStyle frame = SmallDialogFrame(LoadSkinImage(134), LoadSkinImage(132));
+    frame.captionHeight = kCaptionBand;
+    frame.minimize = LoadSkinImage(136);
+    frame.maximize = LoadSkinImage(135);
+    frame.restore = LoadSkinImage(137);
+    SetSkin(frame);
     m_bResizable = true;
 
     m_btnHide = new CBtnEx(this);

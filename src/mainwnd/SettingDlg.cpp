@@ -56,13 +56,8 @@ CSettingDlg::~CSettingDlg() = default;
 
 bool CSettingDlg::OnInitDialog() {
     CDlgEx::OnInitDialog();
-    m_nCaptionHeight = 30;
-    m_nBorder = 4;
-    m_nBtnRightMargin = 0;
-    m_nBtnTop = 0;
-    m_nBtnGap = 0;
     SetTitle(QStringLiteral("设置"));
-    SetSkin(LoadSkinImage(131), false, true, QImage(), QImage(), QImage(), LoadSkinImage(132));
+    SetSkin(SmallDialogFrame(LoadSkinImage(131), LoadSkinImage(132)));
 
     const HotKeySet keys = ReadHotKeys();
     const std::array<HotKey, 3> stored = {keys.boss, keys.altWnd, keys.sound};

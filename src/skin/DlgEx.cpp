@@ -71,7 +71,7 @@ void CDlgEx::setVisible(bool visible) {
 void CDlgEx::SetTitle(const QString& title) {
     setWindowTitle(title);
     const bool icon = m_bShowIcon && testAttribute(Qt::WA_SetWindowIcon);
-    const QPoint at = CaptionTitlePos(m_nBorder, m_nCaptionHeight, icon);
+    const QPoint at = CaptionTitlePos(m_frame.border, m_frame.captionHeight, icon);
     const QFontMetrics fm(SkinFont(12, m_nTitleWeight));
     update(QRect(at.x(), at.y(), std::max(0, width() - at.x()), fm.height()));
 }
@@ -79,44 +79,46 @@ void CDlgEx::SetTitle(const QString& title) {
 CBtnEx* CDlgEx::MakeCaptionButton(const QImage& strip, int right, const QString& tooltip) {
     auto* button = new CBtnEx(this);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setGeometry(right - strip.width() / 4, m_nBtnTop, strip.width() / 4, strip.height());
+    button->setGeometry(right - strip.width() / 4, m_frame.buttonTop, strip.width() / 4, strip.height());
     button->SetImage(strip, false);
     button->SetTooltip(tooltip);
     button->show();
     return button;
 }
 
-bool CDlgEx::SetSkin(const QImage& skin, bool fit, bool stretch, const QImage& minimize,
-                     const QImage& maximize, const QImage& restore, const QImage& close) {
-    m_bmpSkin = skin;
-    m_bStretch = stretch;
+bool CDlgEx::SetSkin(const FrameStyle& frame) {
+    // Strips not given keep the buttons made before, and the maximise button its images.
+    const QImage maximize = m_frame.maximize, restore = m_frame.restore;
+    m_frame = frame;
+    if (frame.maximize.isNull()) {
+        m_frame.maximize = maximize;
+        m_frame.restore = restore;
+    }
     QRect r = rect();
-    if (!skin.isNull()) {
-        if (fit) {
-            resize(skin.size());
-            r = QRect(QPoint(0, 0), skin.size());
+    if (!frame.skin.isNull()) {
+        if (frame.fit) {
+            resize(frame.skin.size());
+            r = QRect(QPoint(0, 0), frame.skin.size());
         }
         UpdateWindowRegion();
     }
-    int x = r.x() + r.width() - m_nBtnRightMargin;
-    if (!close.isNull()) {
+    int x = r.x() + r.width() - frame.buttonRightMargin;
+    if (!frame.close.isNull()) {
         delete m_btnClose;
-        m_btnClose = MakeCaptionButton(close, x, QStringLiteral("关闭"));
+        m_btnClose = MakeCaptionButton(frame.close, x, QStringLiteral("关闭"));
         connect(m_btnClose, &QAbstractButton::clicked, this, [this] { OnCloseButton(); });
     }
-    if (!maximize.isNull()) {
-        x -= (m_btnClose ? m_btnClose->width() : 0) + m_nBtnGap;
+    if (!frame.maximize.isNull()) {
+        x -= (m_btnClose ? m_btnClose->width() : 0) + frame.buttonGap;
         delete m_btnMax;
-        m_btnMax = MakeCaptionButton(maximize, x, QStringLiteral("最大化"));
+        m_btnMax = MakeCaptionButton(frame.maximize, x, QStringLiteral("最大化"));
         connect(m_btnMax, &QAbstractButton::clicked, this, [this] { ToggleMaximize(); });
-        m_bmpMaximize = maximize;
-        m_bmpRestore = restore;
     }
-    if (!minimize.isNull()) {
+    if (!frame.minimize.isNull()) {
         const CBtnEx* right = m_btnMax ? m_btnMax : m_btnClose;
-        x -= (right ? right->width() : 0) + m_nBtnGap;
+        x -= (right ? right->width() : 0) + frame.buttonGap;
         delete m_btnMin;
-        m_btnMin = MakeCaptionButton(minimize, x, QStringLiteral("最小化"));
+        m_btnMin = MakeCaptionButton(frame.minimize, x, QStringLiteral("最小化"));
         connect(m_btnMin, &QAbstractButton::clicked, this, [this] { OnMinimizeButton(); });
     }
     update();
@@ -153,29 +155,29 @@ void CDlgEx::ToggleMaximize() {
 
 void CDlgEx::UpdateMaximizeButton(bool maximized) {
     if (!m_btnMax) return;
-    const QImage& strip = maximized ? m_bmpRestore : m_bmpMaximize;
+    const QImage& strip = maximized ? m_frame.restore : m_frame.maximize;
     if (!strip.isNull()) m_btnMax->SetImage(strip, false);
     m_btnMax->SetTooltip(maximized ? QStringLiteral("还原") : QStringLiteral("最大化"));
 }
 
 void CDlgEx::DrawSkin(QPainter& painter) const {
-    PaintSkin(painter, m_bmpSkin,
-              SkinDrawPlan(size(), m_bmpSkin.size(), m_nBorder, m_nCaptionHeight, m_bStretch));
+    PaintSkin(painter, m_frame.skin,
+              SkinDrawPlan(size(), m_frame.skin.size(), m_frame.border, m_frame.captionHeight, m_frame.stretch));
 }
 
 bool CDlgEx::OnEraseBkgnd(QPainter& p) {
-    if (m_bmpSkin.isNull()) return false;
+    if (m_frame.skin.isNull()) return false;
     DrawSkin(p);
     const bool icon = m_bShowIcon && testAttribute(Qt::WA_SetWindowIcon) && !windowIcon().isNull();
     if (icon)
-        p.drawPixmap(QRect(CaptionIconPos(m_nBorder, m_nCaptionHeight), QSize(16, 16)),
+        p.drawPixmap(QRect(CaptionIconPos(m_frame.border, m_frame.captionHeight), QSize(16, 16)),
                      windowIcon().pixmap(16, 16));
     if (m_bShowTitle) {
         p.save();
         const QFont font = SkinFont(12, m_nTitleWeight);
         p.setFont(font);
         p.setPen(m_clrTitle);
-        const QPoint at = CaptionTitlePos(m_nBorder, m_nCaptionHeight, icon);
+        const QPoint at = CaptionTitlePos(m_frame.border, m_frame.captionHeight, icon);
         p.drawText(at + QPoint(0, QFontMetrics(font).ascent()), windowTitle());
         p.restore();
     }
@@ -185,7 +187,7 @@ bool CDlgEx::OnEraseBkgnd(QPainter& p) {
 void CDlgEx::PaintContent(QPainter&) {}
 
 void CDlgEx::paintEvent(QPaintEvent*) {
-    if (m_bmpSkin.isNull()) return;
+    if (m_frame.skin.isNull()) return;
     QImage buffer = PaintBuffer(*this, size());
     {
         QPainter p(&buffer);
@@ -196,16 +198,16 @@ void CDlgEx::paintEvent(QPaintEvent*) {
 }
 
 QRegion CDlgEx::SkinRegion() const {
-    return SkinWindowRegion(m_bmpSkin, size());
+    return SkinWindowRegion(m_frame.skin, size());
 }
 
 void CDlgEx::UpdateWindowRegion() {
-    if (m_bmpSkin.isNull()) return;
+    if (m_frame.skin.isNull()) return;
     setMask(SkinRegion());
 }
 
 void CDlgEx::LayoutCaptionButtons() {
-    int x = width() - m_nBtnRightMargin;
+    int x = width() - m_frame.buttonRightMargin;
     for (CBtnEx* b : {m_btnClose, m_btnMax, m_btnMin}) {
         if (!b) continue;
         x -= b->width();
@@ -215,7 +217,7 @@ void CDlgEx::LayoutCaptionButtons() {
 
 void CDlgEx::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (m_bmpSkin.isNull()) return;
+    if (m_frame.skin.isNull()) return;
     UpdateWindowRegion();
     update();
     LayoutCaptionButtons();
@@ -232,11 +234,11 @@ void CDlgEx::RecordRestoreRect() {
 }
 
 HitCode CDlgEx::OnNcHitTest(QPoint client) const {
-    return DlgHitTest(client, size(), m_nBorder, m_nCaptionHeight, m_bResizable, m_bMaximized);
+    return DlgHitTest(client, size(), m_frame.border, m_frame.captionHeight, m_bResizable, m_bMaximized);
 }
 
 bool CDlgEx::InCaptionBand(int y) const {
-    return (0 <= y && y < m_nCaptionHeight) || m_nCaptionHeight == -1;
+    return (0 <= y && y < m_frame.captionHeight) || m_frame.captionHeight == -1;
 }
 
 void CDlgEx::OnNcLButtonDown(HitCode hit, QPoint globalPos) {
@@ -272,7 +274,7 @@ void CDlgEx::mouseMoveEvent(QMouseEvent* event) {
             move(m_dragStartRect.topLeft() + delta);
         } else {
             QSize minimum = minimumSize();
-            if (!m_bmpSkin.isNull()) minimum = minimum.expandedTo(m_bmpSkin.size());
+            if (!m_frame.skin.isNull()) minimum = minimum.expandedTo(m_frame.skin.size());
             setGeometry(ResizedRect(m_dragStartRect, m_dragHit, delta, minimum));
         }
         event->accept();

@@ -1,5 +1,6 @@
 #pragma once
 #include "skin/DlgFrame.h"
+#include "skin/FrameStyle.h"
 
 #include <QColor>
 #include <QDialog>
@@ -14,8 +15,8 @@ class QPainter;
 // title in the caption band, the skin's transparent corner pixels cut out of the
 // window, close / minimise / maximise caption buttons glued to the right edge,
 // dragging by the caption, resizing by the edges and a simulated maximise over the
-// work area. Derived dialogs set the geometry members in OnInitDialog, then call
-// SetTitle and SetSkin.
+// work area. Derived dialogs call SetTitle, and SetSkin with their frame, in
+// OnInitDialog.
 class CDlgEx : public QDialog {
     Q_OBJECT
 public:
@@ -31,11 +32,9 @@ public:
     void EnsureInitialised();
 
     void SetTitle(const QString& title);
-    // Installs the skin and makes the caption buttons for the strips that are not
-    // null (the restore strip only with the maximise strip). With `fit` the dialog
-    // takes the skin's size; a null skin leaves size and region as they are.
-    bool SetSkin(const QImage& skin, bool fit, bool stretch, const QImage& minimize, const QImage& maximize,
-                 const QImage& restore, const QImage& close);
+    // Takes the frame: its geometry, the skin, and caption buttons for the strips
+    // that are not null (a button made before stays when its strip is null).
+    bool SetSkin(const FrameStyle& frame);
     void InvalidateCaptionButtons();
 
     void done(int result) override;
@@ -60,21 +59,13 @@ public:
     CBtnEx* m_btnClose = nullptr; // caption buttons exist once SetSkin made them
     CBtnEx* m_btnMin = nullptr;
     CBtnEx* m_btnMax = nullptr;
-    int m_nCaptionHeight = -1;
-    int m_nBtnRightMargin = 5;
-    int m_nBtnTop = 1;
-    int m_nBtnGap = 0;
-    int m_nBorder = 3;
+    FrameStyle m_frame; // as SetSkin took it
     QColor m_clrTitle = QColor(255, 255, 255);
     int m_nTitleWeight = 400;
-    QImage m_bmpSkin;
     int m_nMaxWidth = 1440;
     int m_nMaxHeight = 900;
     QRect m_rcRestore;
     bool m_bResizable = false;
-    bool m_bStretch = false;
-    QImage m_bmpMaximize;
-    QImage m_bmpRestore;
 
 protected:
     // Enter and Esc; the defaults end the dialog with IDOK and IDCANCEL.

@@ -80,12 +80,7 @@ CBtnEx* CMessageBox::MakeButton(int id, const QImage& strip, const QRect& rect, 
 
 bool CMessageBox::OnInitDialog() {
     CDlgEx::OnInitDialog();
-    m_nCaptionHeight = 30;
-    m_nBorder = 4;
-    m_nBtnRightMargin = 0;
-    m_nBtnTop = 0;
-    m_nBtnGap = 0;
-    SetSkin(m_hbmSkin, false, true, QImage(), QImage(), QImage(), m_hbmClose);
+    SetSkin(SmallDialogFrame(m_hbmSkin, m_hbmClose));
     SetTitle(m_strTitle);
     m_nLines = CountMessageLines(m_strText);
     const QSize text = MeasureMessage(QFontMetrics(font()), m_strText);

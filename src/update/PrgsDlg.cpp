@@ -43,13 +43,8 @@ bool CPrgsDlg::OnInitDialog() {
     m_download = QtConcurrent::run([this] { Download(); });
     m_watcher.setFuture(m_download);
     CDlgEx::OnInitDialog();
-    m_nCaptionHeight = 30;
-    m_nBtnRightMargin = 0;
-    m_nBtnTop = 0;
-    m_nBtnGap = 0;
-    m_nBorder = 4;
     SetTitle(QStringLiteral("版本更新中..."));
-    SetSkin(LoadSkinImage(131), false, true, QImage(), QImage(), QImage(), LoadSkinImage(132));
+    SetSkin(SmallDialogFrame(LoadSkinImage(131), LoadSkinImage(132)));
     // Centred on the whole screen.
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (screen) move(screen->geometry().center() - rect().center());

@@ -26,12 +26,10 @@ CQQLogin::~CQQLogin() {
 bool CQQLogin::OnInitDialog() {
     CDlgEx::OnInitDialog();
     SetTitle(QStringLiteral("QQ账号安全登录"));
-    m_nCaptionHeight = kCaption;
-    m_nBorder = kBorder;
-    m_nBtnRightMargin = 0;
-    m_nBtnTop = 0;
-    m_nBtnGap = 0;
-    SetSkin(LoadSkinImage(134), false, true, QImage(), QImage(), QImage(), LoadSkinImage(132));
+    FrameStyle frame = SmallDialogFrame(LoadSkinImage(134), LoadSkinImage(132));
+    frame.captionHeight = kCaption;
+    frame.border = kBorder;
+    SetSkin(frame);
     resize(790, 525);
     return true;
 }

@@ -21,16 +21,16 @@ struct SkinnedDialog {
     CDlgEx dlg;
     explicit SkinnedDialog(bool withMaximize = true, QSize size = {300, 200}) {
         dlg.EnsureInitialised();
-        dlg.m_nCaptionHeight = 30;
-        dlg.m_nBorder = 4;
-        dlg.m_nBtnRightMargin = 0;
-        dlg.m_nBtnTop = 0;
         dlg.m_bResizable = true;
         dlg.resize(size);
         dlg.SetTitle(QStringLiteral("6182Orvane"));
-        dlg.SetSkin(LoadSkinImage(131), false, true, withMaximize ? LoadSkinImage(136) : QImage(),
-                    withMaximize ? LoadSkinImage(135) : QImage(),
-                    withMaximize ? LoadSkinImage(137) : QImage(), LoadSkinImage(132));
+        FrameStyle frame = SmallDialogFrame(LoadSkinImage(131), LoadSkinImage(132));
+        if (withMaximize) {
+            frame.minimize = LoadSkinImage(136);
+            frame.maximize = LoadSkinImage(135);
+            frame.restore = LoadSkinImage(137);
+        }
+        dlg.SetSkin(frame);
         dlg.move(100, 100);
         dlg.show();
         QCoreApplication::processEvents();
@@ -98,11 +98,14 @@ TEST(CDlgEx, CaptionButtonsStayGluedToTheRightEdge) {
 TEST(CDlgEx, CreatedButtonsUseMarginTopAndGap) {
     CDlgEx dlg;
     dlg.resize(200, 100);
-    dlg.m_nBtnRightMargin = 5;
-    dlg.m_nBtnTop = 1;
-    dlg.m_nBtnGap = 2;
-    dlg.SetSkin(LoadSkinImage(131), false, true, LoadSkinImage(136), LoadSkinImage(135), LoadSkinImage(137),
-                LoadSkinImage(132));
+    FrameStyle frame = SmallDialogFrame(LoadSkinImage(131), LoadSkinImage(132));
+    frame.buttonRightMargin = 5;
+    frame.buttonTop = 1;
+    frame.buttonGap = 2;
+    frame.minimize = LoadSkinImage(136);
+    frame.maximize = LoadSkinImage(135);
+    frame.restore = LoadSkinImage(137);
+    dlg.SetSkin(frame);
     EXPECT_EQ(dlg.m_btnClose->geometry(), QRect(162, 1, 33, 28));
     EXPECT_EQ(dlg.m_btnMax->geometry(), QRect(133, 1, 27, 28));
     EXPECT_EQ(dlg.m_btnMin->geometry(), QRect(104, 1, 27, 28));
@@ -111,7 +114,10 @@ TEST(CDlgEx, CreatedButtonsUseMarginTopAndGap) {
 TEST(CDlgEx, FitToImageAndMissingStripsOrSkin) {
     CDlgEx chooser;
     chooser.resize(500, 400);
-    chooser.SetSkin(LoadSkinImage(162), true, false, QImage(), QImage(), QImage(), QImage());
+    FrameStyle fitted;
+    fitted.skin = LoadSkinImage(162);
+    fitted.fit = true;
+    chooser.SetSkin(fitted);
     EXPECT_EQ(chooser.size(), QSize(284, 150));
     EXPECT_EQ(chooser.m_btnClose, nullptr);
     EXPECT_EQ(chooser.m_btnMax, nullptr);
@@ -120,7 +126,9 @@ TEST(CDlgEx, FitToImageAndMissingStripsOrSkin) {
     // A null skin keeps the size and region it replaces, and paints nothing of its own.
     SkinnedDialog d(false);
     const QRegion before = d.dlg.mask();
-    d.dlg.SetSkin(QImage(), true, true, QImage(), QImage(), QImage(), QImage());
+    FrameStyle noSkin = SmallDialogFrame(QImage(), QImage());
+    noSkin.fit = true;
+    d.dlg.SetSkin(noSkin);
     EXPECT_EQ(d.dlg.size(), QSize(300, 200));
     EXPECT_EQ(d.dlg.mask(), before);
     QImage picture(d.dlg.size(), QImage::Format_ARGB32_Premultiplied);
@@ -140,7 +148,7 @@ TEST(CDlgEx, HitTestsUseTheDialogsGeometry) {
     EXPECT_EQ(d.dlg.OnNcHitTest({150, 198}), HTBOTTOM);
     EXPECT_EQ(d.dlg.OnNcHitTest({150, 100}), HTCLIENT);
     d.dlg.m_bResizable = false;
-    d.dlg.m_nCaptionHeight = -1;
+    d.dlg.m_frame.captionHeight = -1;
     EXPECT_EQ(d.dlg.OnNcHitTest({1, 1}), HTCAPTION);
     EXPECT_EQ(d.dlg.OnNcHitTest({150, 198}), HTCAPTION);
 }
