@@ -33,8 +33,8 @@ import time
 import urllib.parse
 import urllib.request
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.join(ROOT, "build")
+from common import BUILD, ROOT, kill_matching, portal_ini, stop
+
 PAGES = os.path.join(ROOT, "bench", "pages")
 
 ap = argparse.ArgumentParser()
@@ -109,18 +109,10 @@ def spawn(argv, env=None, log=None):
     return p
 
 
-def stop(p):
-    try:
-        os.killpg(p.pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
-    p.wait()
-
-
 def cleanup():
     for p in procs:
         stop(p)
-    subprocess.run(["pkill", "-9", "-f", "^" + work])
+    kill_matching("^" + work)
     shutil.rmtree(work, ignore_errors=True)
 
 
@@ -151,9 +143,7 @@ for _ in range(50):
     time.sleep(0.1)
 port = open(f"{work}/port").read().strip()
 portal = f"http://127.0.0.1:{port}"
-with open(f"{work}/Portal.ini", "w") as f:
-    f.write(subprocess.run(["bash", "-c", f"source {ROOT}/bench/portal-ini.sh; portal_ini /dev/stdout {port}"],
-                           capture_output=True, text=True).stdout)
+portal_ini(f"{work}/Portal.ini", port)
 env["QUILLET3_CONFIG"] = f"{work}/Portal.ini"
 install = f"{work}/data/6182/GameLogin"
 os.makedirs(install)

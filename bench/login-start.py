@@ -12,11 +12,12 @@ bench/main-flow.sh sets it up.
 import os
 import re
 import select
-import signal
 import statistics
 import subprocess
 import sys
 import time
+
+import common
 
 program, bare, login_url, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 
@@ -80,13 +81,9 @@ def run(argv, env, until, steps=(), stamped=True):
             if until in line:
                 result = now - start
                 break
-    try:
-        os.killpg(p.pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
-    p.wait()
-    subprocess.run(["pkill", "-9", "-f", "^" + program])
-    subprocess.run(["pkill", "-9", "-f", "QtWebEngineProcess"])
+    common.stop(p)
+    common.kill_matching("^" + program)
+    common.kill_matching("QtWebEngineProcess")
     settle()
     return result, seen
 

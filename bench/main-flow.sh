@@ -28,25 +28,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -p "$work"/{home,data,config,run,tmp}
-chmod 700 "$work/run"
-export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run TMPDIR=$work/tmp
-export QTWEBENGINE_DISABLE_SANDBOX=1
-Xvfb :93 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-export DISPLAY=:93
-sleep 1
-openbox >/dev/null 2>&1 & pids+=($!)
-"$build/orvane-portal" --port-file "$work/port" --log "$work/portal.log" >/dev/null & pids+=($!)
-for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
-port=$(cat "$work/port")
-base=http://127.0.0.1:$port
-source bench/portal-ini.sh
-portal_ini "$work/Portal.ini" "$port"
-export QUILLET3_CONFIG=$work/Portal.ini
-install=$XDG_DATA_HOME/6182/GameLogin
-mkdir -p "$install"
-cp "$build/quillet3" "$install/quillet3"
-program=$install/quillet3
+source bench/common.sh
+use_bench_home "$work"
+start_display :93
+start_portal "$build" "$work"
+install_launcher "$build"
 
 now_ms() { date +%s%3N; }
 # Runs a command and prints the milliseconds until a line of its output matches.
@@ -67,7 +53,6 @@ time_until() {
   sleep 0.5
   echo "${result:-timeout}"
 }
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 echo "== 1. Start-up to the login page's first completed load, a small login page (${BENCH_STARTUP_RUNS:-$((runs * 3))} runs each, alternating)"
 curl -s "$base/__control/loginpage?size=small" >/dev/null
@@ -98,30 +83,9 @@ awk -v mt="$mt" -v mm="$mm" -v bt="$bt" -v bm="$bm" 'BEGIN {
 
 echo "== 3. Three tabs idle on the game page"
 [ -n "${BENCH_DEBUG:-}" ] && set -x
-control() { curl -s -G "$base/__control/queue" "$@" >/dev/null; }
-# The main window of the launcher started here, as its first tab process names it.
-main_window() { pgrep -a -P "$launcher" | awk '$3 == "/newgm" {print substr($4, 2); exit}'; }
-tabs() { xwininfo -children -id "$1" 2>/dev/null | grep -c '^ *0x[0-9a-f]* "6182Orvane"' || true; }
 pkill -9 -f "$program" 2>/dev/null || true
 while pgrep -f "$program" >/dev/null; do sleep 0.2; done
-"$program" & launcher=$!
-pids+=("$launcher")
-for _ in $(seq 100); do [ -n "$(main_window)" ] && break; sleep 0.2; done
-main=$(main_window)
-for i in 1 2 3; do
-  if [ "$i" -gt 1 ]; then
-    eval "$(xdotool getwindowgeometry --shell "$main")"
-    xdotool mousemove --sync $((X + WIDTH - 285 + 50)) $((Y + 15)) click 1
-    sleep 1
-    chooser=$(xdotool search --onlyvisible --name '^登录其他账号$' | tail -1)
-    eval "$(xdotool getwindowgeometry --shell "$chooser")"
-    xdotool mousemove --sync $((X + WIDTH / 2 - 40)) $((Y + HEIGHT - 23)) click 1
-    sleep 3
-  fi
-  control --data-urlencode action=login --data-urlencode "text=电信1区-玩家$i"
-  for _ in $(seq 150); do [ "$(tabs "$main")" -ge "$i" ] && break; sleep 0.2; done
-done
-echo "tabs: $(tabs "$main")"
+open_three_tabs
 xdotool mousemove 5 790   # the pointer away from the games: nobody plays
 sleep 15                  # the games slow down when nobody plays
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }

@@ -36,9 +36,8 @@ port=$(cat "$work/port")
 url="http://download.localhost:$port/download/quillet3"
 
 # The launcher's own home, installed copy and display for "/update".
-mkdir -p "$work"/{home,data,config,run,tmp}
-chmod 700 "$work/run"
-source bench/portal-ini.sh
+source bench/common.sh
+bench_home "$work"
 portal_ini "$work/Portal.ini" "$port"
 install=$work/data/6182/GameLogin
 mkdir -p "$install"
@@ -81,7 +80,7 @@ for _ in $(seq "$rounds"); do
 done
 # The median of each command's runs.
 for n in "${names[@]}"; do
-  best[$n]=$(tr ' ' '\n' <<<"${times[$n]}" | grep . | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+  best[$n]=$(tr ' ' '\n' <<<"${times[$n]}" | grep . | median)
 done
 cmp -s "$work/quillet3" "$work/by-launcher" || { echo "the download differs from the file"; exit 1; }
 [ "$(build-bench/bench-update key "$work/quillet3" | cut -c1-28)" = "$(md5sum "$work/quillet3" | cut -c1-28)" ] ||
