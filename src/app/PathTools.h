@@ -1,5 +1,8 @@
 #pragma once
 // Path and file helpers of installation and uninstallation.
+#include "platform/Result.h"
+
+#include <cstddef>
 #include <string>
 
 // Writes the text before the last "/" as the folder and the text after it as the
@@ -16,8 +19,8 @@ bool SameFile(const std::string& a, const std::string& b);
 // True when path names an existing file that can be opened for reading.
 bool FileExists(const std::string& path);
 // Appends text to the file, creating it when missing (never through a symbolic
-// link); the number of bytes written, or -1 with errno kept.
-int AppendTextFile(const std::string& path, const std::string& text);
+// link); the number of bytes written, or why none were.
+platform::Result<std::size_t> AppendTextFile(const std::string& path, const std::string& text);
 // The number of files below folder, sub-folders counted recursively (not the
 // sub-folders themselves); 0 for an empty path, 1 for a folder that cannot be
 // listed.

@@ -80,7 +80,9 @@ void ScheduleSelfDelete() {
         std::filesystem::is_regular_file(std::filesystem::symlink_status(config, ec)))
         companions.push_back(config);
     const bool alone = CountFiles(folder.empty() ? "/" : folder) <= 1 + static_cast<int>(companions.size());
-    AppendTextFile(script, SelfDeleteScript(program, folder, script, alone, companions));
+    if (auto written = AppendTextFile(script, SelfDeleteScript(program, folder, script, alone, companions));
+        !written)
+        qCWarning(lcApp) << "cannot write the self-removal script:" << written.error().what.c_str();
     if (!platform::StartProcess(std::vector<std::string>{"/bin/sh", script}))
         qCWarning(lcApp) << "cannot start the self-removal script";
 }

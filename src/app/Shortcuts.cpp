@@ -27,8 +27,10 @@ bool WriteIconFile(const std::string& path) {
     std::string folder;
     if (SplitPath(path, &folder, nullptr)) CreateDirectoryTree(folder);
     platform::FileReplacer out(path, 0644);
-    out.Write(png.constData(), static_cast<std::size_t>(png.size()));
-    return out.Commit();
+    (void)out.Write(png.constData(), static_cast<std::size_t>(png.size())); // a failure comes back from Commit
+    auto written = out.Commit();
+    if (!written) qCWarning(lcApp) << "cannot write the icon:" << written.error().what.c_str();
+    return written.has_value();
 }
 } // namespace
 
@@ -80,8 +82,8 @@ bool WriteShortcut(const std::string& target, const std::string& description, co
     // A comment that repeats the name says nothing (and desktop-file-validate warns).
     if (description != entry.name) entry.comment = description;
     entry.categories = "Game;";
-    bool ok = entry.Write(shortcutPath);
-    if (!ok) qCWarning(lcApp) << "cannot write the shortcut" << shortcutPath.c_str();
+    if (auto written = entry.Write(shortcutPath); !written)
+        qCWarning(lcApp) << "cannot write the shortcut:" << written.error().what.c_str();
     return true; // as a shell link's Save, the outcome is not examined
 }
 

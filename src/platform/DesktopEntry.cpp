@@ -59,10 +59,10 @@ std::string DesktopEntry::Text() const {
     return t;
 }
 
-bool DesktopEntry::Write(const std::string& path) const {
+Result<> DesktopEntry::Write(const std::string& path) const {
     FileReplacer out(path, 0755);
     std::string t = Text();
-    out.Write(t.data(), t.size());
+    (void)out.Write(t.data(), t.size()); // a failure comes back from Commit
     return out.Commit();
 }
 

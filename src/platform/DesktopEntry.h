@@ -1,5 +1,7 @@
 #pragma once
 // Freedesktop desktop entries (.desktop files): the launchers of menus and desktops.
+#include "platform/Result.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +20,7 @@ struct DesktopEntry {
     std::string Text() const;
     // Writes the file whole (replacing any file there), executable as desktops
     // ask of launchers they are to trust.
-    bool Write(const std::string& path) const;
+    Result<> Write(const std::string& path) const;
 };
 
 // One Exec argument: quoted in "..." whenever it holds a reserved character, with

@@ -11,7 +11,10 @@ namespace platform {
 FileReplacer::FileReplacer(std::string path, unsigned mode) : m_path(std::move(path)) {
     m_temp = m_path + ".XXXXXX";
     m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
-    if (m_fd >= 0) ::fchmod(m_fd, static_cast<mode_t>(mode));
+    if (m_fd < 0)
+        m_failed = FailErrno("create a temporary file beside " + m_path).error();
+    else
+        ::fchmod(m_fd, static_cast<mode_t>(mode));
 }
 
 FileReplacer::~FileReplacer() {
@@ -21,47 +24,65 @@ FileReplacer::~FileReplacer() {
     }
 }
 
-bool FileReplacer::Write(const void* data, std::size_t size) {
+Result<> FileReplacer::Write(const void* data, std::size_t size) {
+    if (m_failed) return std::unexpected(*m_failed);
+    if (m_fd < 0) return Fail("write " + m_path + ": already committed");
     const char* p = static_cast<const char*>(data);
-    while (m_fd >= 0 && m_ok && size > 0) {
+    while (size > 0) {
         ssize_t n = ::write(m_fd, p, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            m_ok = false;
-            break;
+            m_failed = FailErrno("write " + m_temp, n < 0 ? errno : EIO).error();
+            return std::unexpected(*m_failed);
         }
         p += n;
         size -= static_cast<std::size_t>(n);
     }
-    return Ok();
+    return {};
 }
 
-bool FileReplacer::Commit() {
-    if (!Ok()) return false;
-    bool ok = ::fsync(m_fd) == 0;
-    ok = ::close(m_fd) == 0 && ok;
+Result<> FileReplacer::Commit() {
+    if (m_failed) return std::unexpected(*m_failed);
+    if (m_fd < 0) return Fail("commit " + m_path + ": already committed");
+    const char* failed = nullptr;
+    int err = 0;
+    if (::fsync(m_fd) != 0) failed = "fsync", err = errno;
+    if (::close(m_fd) != 0 && !failed) failed = "close", err = errno;
     m_fd = -1;
-    if (ok) ok = ::rename(m_temp.c_str(), m_path.c_str()) == 0;
-    if (!ok) ::unlink(m_temp.c_str());
-    return ok;
+    if (!failed && ::rename(m_temp.c_str(), m_path.c_str()) != 0) failed = "rename to the target", err = errno;
+    if (!failed) return {};
+    ::unlink(m_temp.c_str());
+    m_failed = FailErrno(std::string(failed) + " " + m_temp, err).error();
+    return std::unexpected(*m_failed);
 }
 
-bool CopyFileReplacing(const std::string& from, const std::string& to) {
+Result<> CopyFileReplacing(const std::string& from, const std::string& to) {
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
+    if (in < 0) return FailErrno("open " + from);
     struct stat st {};
-    bool ok = ::fstat(in, &st) == 0;
-    FileReplacer out(to, ok ? (st.st_mode & 07777) : 0600);
+    if (::fstat(in, &st) != 0) {
+        const int err = errno;
+        ::close(in);
+        return FailErrno("stat " + from, err);
+    }
+    FileReplacer out(to, st.st_mode & 07777);
     char buf[65536];
-    while (ok) {
+    for (;;) {
         ssize_t n = ::read(in, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        ok = out.Write(buf, static_cast<std::size_t>(n));
+        if (n < 0) {
+            const int err = errno;
+            ::close(in);
+            return FailErrno("read " + from, err);
+        }
+        if (n == 0) break;
+        if (auto written = out.Write(buf, static_cast<std::size_t>(n)); !written) {
+            ::close(in);
+            return written;
+        }
     }
     ::close(in);
-    return ok && out.Commit();
+    return out.Commit();
 }
 
 bool IsProgramRunning(const std::string& path) {
@@ -73,24 +94,24 @@ bool IsProgramRunning(const std::string& path) {
     return errno == ETXTBSY;
 }
 
-int AppendToFile(const std::string& path, const void* data, std::size_t size) {
+Result<std::size_t> AppendToFile(const std::string& path, const void* data, std::size_t size) {
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;
+    if (fd < 0) return FailErrno("open " + path);
     const char* p = static_cast<const char*>(data);
     std::size_t done = 0;
+    int err = 0;
     while (done < size) {
         ssize_t n = ::write(fd, p + done, size - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            err = n < 0 ? errno : EIO;
+            break;
+        }
         done += static_cast<std::size_t>(n);
     }
-    int saved = errno;
     ::close(fd);
-    if (done < size && done == 0) {
-        errno = saved;
-        return -1;
-    }
-    return static_cast<int>(done);
+    if (done < size && done == 0) return FailErrno("append to " + path, err);
+    return done;
 }
 
 } // namespace platform

@@ -3,7 +3,10 @@
 // then replaces the target in one rename. The target never holds a partial file,
 // and a link or a stranger's file planted at the path is replaced, never written
 // through.
+#include "platform/Result.h"
+
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -16,26 +19,28 @@ public:
     FileReplacer(const FileReplacer&) = delete;
     FileReplacer& operator=(const FileReplacer&) = delete;
 
-    bool Ok() const { return m_fd >= 0 && m_ok; }
-    bool Write(const void* data, std::size_t size);
-    // Flushes the file to disk and renames it over the target; false (and the
-    // target untouched) when any write or the rename failed.
-    bool Commit();
+    // After a failure (of the temporary file's creation, or a write) every write
+    // gives that failure again and writes nothing.
+    Result<> Write(const void* data, std::size_t size);
+    // Flushes the file to disk and renames it over the target; the first failure
+    // of any step (and the target untouched) otherwise.
+    Result<> Commit();
 
 private:
     std::string m_path;
     std::string m_temp;
     int m_fd = -1;
-    bool m_ok = true;
+    std::optional<Error> m_failed; // the first failure
 };
 
 // Copies from to to through a FileReplacer with from's permission bits.
-bool CopyFileReplacing(const std::string& from, const std::string& to);
+Result<> CopyFileReplacing(const std::string& from, const std::string& to);
 // True when a process is running the program file at path (it cannot be opened
 // for writing: ETXTBSY).
 bool IsProgramRunning(const std::string& path);
 // Appends size bytes to the file, creating it (mode 0600) when missing; a
-// symbolic link at path is not followed. The bytes written, or -1 (errno kept).
-int AppendToFile(const std::string& path, const void* data, std::size_t size);
+// symbolic link at path is not followed. The bytes written (fewer than size when
+// the disk filled up part-way), or why none were.
+Result<std::size_t> AppendToFile(const std::string& path, const void* data, std::size_t size);
 
 } // namespace platform

@@ -22,21 +22,25 @@ int ZipArchive::EntryCount() const {
     return static_cast<int>(info.number_entry);
 }
 
-bool ZipArchive::ExtractEntry(int index, const std::string& path, unsigned mode) {
+Result<> ZipArchive::ExtractEntry(int index, const std::string& path, unsigned mode) {
     auto zip = static_cast<unzFile>(m_handle);
-    if (index < 0 || unzGoToFirstFile(zip) != UNZ_OK) return false;
+    const std::string entry = "archive entry " + std::to_string(index);
+    if (index < 0 || unzGoToFirstFile(zip) != UNZ_OK) return Fail(entry + ": no such entry");
     for (int i = 0; i < index; ++i)
-        if (unzGoToNextFile(zip) != UNZ_OK) return false;
-    if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
+        if (unzGoToNextFile(zip) != UNZ_OK) return Fail(entry + ": no such entry");
+    if (unzOpenCurrentFile(zip) != UNZ_OK) return Fail(entry + ": cannot be opened");
     FileReplacer out(path, mode);
     char buf[65536];
     int n;
     while ((n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0)
-        out.Write(buf, static_cast<std::size_t>(n));
+        (void)out.Write(buf, static_cast<std::size_t>(n)); // a failure comes back from Commit
     // Closing checks the CRC of an entry read to its end.
-    bool ok = n == 0 && unzCloseCurrentFile(zip) == UNZ_OK;
-    if (n != 0) unzCloseCurrentFile(zip);
-    return ok && out.Commit();
+    if (n != 0) {
+        unzCloseCurrentFile(zip);
+        return Fail(entry + ": damaged (error " + std::to_string(n) + " while inflating)");
+    }
+    if (unzCloseCurrentFile(zip) != UNZ_OK) return Fail(entry + ": its CRC does not match");
+    return out.Commit();
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 // A ZIP archive opened for reading (minizip), whose entries are written to files.
+#include "platform/Result.h"
+
 #include <memory>
 #include <string>
 
@@ -18,7 +20,7 @@ public:
     // Writes entry index (from 0) to path, replacing the file there as a whole,
     // with the permission bits mode; the entry's own name is not used. False on
     // any error of the archive, the decompression (CRC included) or the file.
-    bool ExtractEntry(int index, const std::string& path, unsigned mode = 0600);
+    Result<> ExtractEntry(int index, const std::string& path, unsigned mode = 0600);
 
 private:
     explicit ZipArchive(void* handle) : m_handle(handle) {}

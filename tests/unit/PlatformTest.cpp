@@ -1,4 +1,5 @@
 #include "platform/FileLock.h"
+#include "platform/FileReplacer.h"
 #include "platform/LocalListener.h"
 #include "platform/ShellFolders.h"
 #include "platform/StartProcess.h"
@@ -100,4 +101,42 @@ TEST(LocalListener, ListenSaysWhatFailed) {
         EXPECT_NE(listening.error().what.find(c.says), std::string::npos) << listening.error().what;
         EXPECT_FALSE(listener.IsListening());
     }
+}
+
+// Whole-file writes, copies and appends: done, or an error that names the file and
+// the step, with nothing left half-written.
+TEST(FileReplacer, WritesCopiesAndAppendsSayWhatFailed) {
+    TempHome home;
+    const std::string root = home.Root();
+    {
+        platform::FileReplacer out(root + "/a", 0640);
+        ASSERT_TRUE(out.Write("abc", 3));
+        ASSERT_TRUE(out.Commit());
+        EXPECT_EQ(TempHome::ReadFile(root + "/a"), "abc");
+        EXPECT_EQ(std::filesystem::status(root + "/a").permissions() & std::filesystem::perms::all,
+                  static_cast<std::filesystem::perms>(0640));
+        EXPECT_FALSE(out.Commit()); // once only
+    }
+    {
+        platform::FileReplacer out(root + "/missing/a");
+        const auto written = out.Write("abc", 3);
+        ASSERT_FALSE(written);
+        EXPECT_NE(written.error().what.find("beside " + root + "/missing/a: No such file"), std::string::npos)
+            << written.error().what;
+        EXPECT_EQ(out.Commit().error().what, written.error().what);
+    }
+    ASSERT_TRUE(platform::CopyFileReplacing(root + "/a", root + "/b"));
+    EXPECT_EQ(TempHome::ReadFile(root + "/b"), "abc");
+    const auto noSource = platform::CopyFileReplacing(root + "/none", root + "/b");
+    ASSERT_FALSE(noSource);
+    EXPECT_NE(noSource.error().what.find("open " + root + "/none"), std::string::npos) << noSource.error().what;
+    EXPECT_EQ(TempHome::ReadFile(root + "/b"), "abc");
+
+    EXPECT_EQ(platform::AppendToFile(root + "/b", "de", 2), 2u);
+    EXPECT_EQ(TempHome::ReadFile(root + "/b"), "abcde");
+    std::filesystem::create_symlink(root + "/a", root + "/link");
+    const auto throughLink = platform::AppendToFile(root + "/link", "x", 1);
+    ASSERT_FALSE(throughLink);
+    EXPECT_NE(throughLink.error().what.find("open " + root + "/link"), std::string::npos) << throughLink.error().what;
+    EXPECT_EQ(TempHome::ReadFile(root + "/a"), "abc");
 }
