@@ -37,7 +37,8 @@ bool UpdateProgram(const std::string& address, const std::string& publishedKey,
                    const platform::Clock& clock) {
     const ReplaceOutcome outcome = ReplaceProgram(address, publishedKey);
     if (outcome == ReplaceOutcome::Replaced)
-        platform::StartProcess(std::vector<std::string>{platform::ProgramPath()});
+        if (auto started = platform::StartProcess(std::vector<std::string>{platform::ProgramPath()}); !started)
+            qCWarning(lcApp) << "the new program did not start:" << started.error().what.c_str();
     if (outcome != ReplaceOutcome::NoDownload)
         if (auto noted = WriteUpdTime(clock); !noted) qCWarning(lcApp) << noted.error().what.c_str();
     return outcome == ReplaceOutcome::Replaced;

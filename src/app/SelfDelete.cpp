@@ -83,6 +83,6 @@ void ScheduleSelfDelete() {
     if (auto written = AppendTextFile(script, SelfDeleteScript(program, folder, script, alone, companions));
         !written)
         qCWarning(lcApp) << "cannot write the self-removal script:" << written.error().what.c_str();
-    if (!platform::StartProcess(std::vector<std::string>{"/bin/sh", script}))
-        qCWarning(lcApp) << "cannot start the self-removal script";
+    if (auto started = platform::StartProcess(std::vector<std::string>{"/bin/sh", script}); !started)
+        qCWarning(lcApp) << "cannot start the self-removal script:" << started.error().what.c_str();
 }

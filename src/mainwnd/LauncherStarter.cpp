@@ -31,7 +31,9 @@ void LauncherStarter::Start() {
         return;
     }
     m_endpointsBefore = ipc::EndpointsInFolder();
-    m_last = platform::StartChild(std::vector<std::string>{platform::ProgramPath()});
+    auto child = platform::StartChild(std::vector<std::string>{platform::ProgramPath()});
+    if (!child) qCWarning(lcMainWnd) << child.error().what.c_str();
+    m_last = child.value_or(nullptr);
     m_gate.Started(now);
     qCDebug(lcMainWnd) << "new launcher started:" << (m_last ? m_last->Pid() : 0);
 }

@@ -36,8 +36,8 @@ int CommandOf(const QAction* chosen) {
 
 void LaunchUpdater() {
     // Detached, at the lowest priority; the launcher quits whether or not it started.
-    if (!platform::StartProcess(std::vector<std::string>{platform::ProgramPath(), "/update"}))
-        qCWarning(lcMainWnd) << "the updater did not start";
+    if (auto started = platform::StartProcess(std::vector<std::string>{platform::ProgramPath(), "/update"}); !started)
+        qCWarning(lcMainWnd) << "the updater did not start:" << started.error().what.c_str();
 }
 
 // Clears the browser caches on a worker thread and returns at once.

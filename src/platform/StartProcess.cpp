@@ -110,8 +110,8 @@ private:
     bool m_exited = false;
 };
 
-std::shared_ptr<Child> Spawn(const std::vector<std::string>& argv) {
-    if (argv.empty() || argv[0].empty()) return nullptr;
+Result<std::shared_ptr<Child>> Spawn(const std::vector<std::string>& argv) {
+    if (argv.empty() || argv[0].empty()) return Fail("start: no program given");
     std::vector<char*> args;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -142,7 +142,7 @@ std::shared_ptr<Child> Spawn(const std::vector<std::string>& argv) {
     }).join();
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return nullptr;
+    if (rc != 0) return FailErrno("start " + argv[0], rc);
 
     auto child = std::make_shared<Child>(pid);
     std::thread([child, pid] {
@@ -159,15 +159,19 @@ std::shared_ptr<Child> Spawn(const std::vector<std::string>& argv) {
 
 } // namespace
 
-bool StartProcess(const std::vector<std::string>& argv) {
-    return Spawn(argv) != nullptr;
+Result<> StartProcess(const std::vector<std::string>& argv) {
+    auto child = Spawn(argv);
+    if (!child) return std::unexpected(child.error());
+    return {};
 }
 
-std::shared_ptr<ChildHandle> StartChild(const std::vector<std::string>& argv) {
-    return Spawn(argv);
+Result<std::shared_ptr<ChildHandle>> StartChild(const std::vector<std::string>& argv) {
+    auto child = Spawn(argv);
+    if (!child) return std::unexpected(child.error());
+    return std::shared_ptr<ChildHandle>(std::move(*child));
 }
 
-bool StartProcess(std::string_view commandLine) {
+Result<> StartProcess(std::string_view commandLine) {
     return StartProcess(SplitCommandLine(commandLine));
 }
 

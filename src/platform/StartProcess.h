@@ -1,5 +1,7 @@
 #pragma once
 // Starting programs: detached, at the lowest priority, inheriting no descriptors.
+#include "platform/Result.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,9 +17,9 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 std::string QuoteArgument(std::string_view arg);
 
 // Starts argv[0] with the arguments; the child runs in a session of its own at
-// nice 19 and is reaped in the background. False when it could not be started.
-bool StartProcess(const std::vector<std::string>& argv);
-bool StartProcess(std::string_view commandLine);
+// nice 19 and is reaped in the background. An error when it could not be started.
+Result<> StartProcess(const std::vector<std::string>& argv);
+Result<> StartProcess(std::string_view commandLine);
 
 // A started child that the caller keeps: whether it still runs, and ending it.
 class ChildHandle {
@@ -28,8 +30,8 @@ public:
     // Ends the child at once (SIGKILL), unless it has ended already.
     virtual void Terminate() = 0;
 };
-// As StartProcess, keeping a handle; null when the child could not be started.
-std::shared_ptr<ChildHandle> StartChild(const std::vector<std::string>& argv);
+// As StartProcess, keeping a handle (never null).
+Result<std::shared_ptr<ChildHandle>> StartChild(const std::vector<std::string>& argv);
 
 // The running program file's full path, as it was when the process started
 // (renaming the running file does not change it).

@@ -61,7 +61,9 @@ TEST(StartProcess, ChildRunsAtTheLowestPriorityWithItsArguments) {
     for (int i = 0; i < 200 && !std::filesystem::exists(out); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(TempHome::ReadFile(out), "19\ntwo words x\n");
-    EXPECT_FALSE(platform::StartProcess(std::string(home.Root() + "/no-such-program")));
+    const auto missing = platform::StartProcess(std::string(home.Root() + "/no-such-program"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().what, "start " + home.Root() + "/no-such-program: No such file or directory");
     EXPECT_FALSE(platform::StartProcess(std::vector<std::string>{}));
 }
 
