@@ -96,7 +96,9 @@ constexpr const char* kHiddenEntry = "[Desktop Entry]\n"
 } // namespace
 
 bool HidePackageMenuEntry() {
-    return platform::WriteFileInFolder(platform::ShellFolders::Programs(), kPackageEntryId, kHiddenEntry);
+    auto written = platform::WriteFileInFolder(platform::ShellFolders::Programs(), kPackageEntryId, kHiddenEntry);
+    if (!written) qCWarning(lcApp) << "cannot hide the package's menu entry:" << written.error().what.c_str();
+    return written.has_value();
 }
 
 void ShowPackageMenuEntry() {

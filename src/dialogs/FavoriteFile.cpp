@@ -1,5 +1,6 @@
 #include "dialogs/FavoriteFile.h"
 
+#include "dialogs/Log.h"
 #include "platform/FolderFile.h"
 #include "platform/ShellFolders.h"
 
@@ -43,8 +44,11 @@ FavoriteOutcome WriteFavorite(const std::string& folder, std::string_view name, 
     if (Utf16Length(name) > kFavoriteNameMax || text.size() > kFavoriteTextMax ||
         Utf16Length(folder) + 1 + Utf16Length(*file) > kFavoritePathMax || file->size() > kFileNameBytesMax)
         return FavoriteOutcome::TooLong;
-    return platform::WriteFileInFolder(folder, *file, text) ? FavoriteOutcome::Written
-                                                            : FavoriteOutcome::WriteFailed;
+    if (auto written = platform::WriteFileInFolder(folder, *file, text); !written) {
+        qCWarning(lcDialogs) << "favourite not saved:" << written.error().what.c_str();
+        return FavoriteOutcome::WriteFailed;
+    }
+    return FavoriteOutcome::Written;
 }
 
 FavoriteOutcome SaveFavorite(std::string_view name, std::string_view url) {

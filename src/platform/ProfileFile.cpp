@@ -175,7 +175,7 @@ Result<> ReplaceFile(const std::string& path, const std::string& text) {
         ::unlink(tmp.c_str());
         return FailErrno("rename " + tmp + " to " + path, err);
     }
-    SyncFolder(folder); // the rename itself
+    (void)SyncFolder(folder); // the rename itself; it is in place whether or not this succeeds
     return {};
 }
 

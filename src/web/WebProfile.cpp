@@ -93,8 +93,8 @@ QWebEngineProfile* ProcessProfile() {
 
 void NoteProfileEndpoint(std::uint64_t window) {
     if (g_slotFolder.empty()) return;
-    if (!platform::WriteFileInFolder(g_slotFolder, kSlotEndpointName, std::to_string(window)))
-        qCWarning(lcWeb) << "cannot note the game window in" << QString::fromStdString(g_slotFolder);
+    if (auto noted = platform::WriteFileInFolder(g_slotFolder, kSlotEndpointName, std::to_string(window)); !noted)
+        qCWarning(lcWeb) << "cannot note the game window:" << noted.error().what.c_str();
 }
 
 void ForgetProfileEndpoint(std::uint64_t window) {

@@ -1,5 +1,6 @@
 #include "platform/FileLock.h"
 #include "platform/FileReplacer.h"
+#include "platform/FolderFile.h"
 #include "platform/LocalListener.h"
 #include "platform/ShellFolders.h"
 #include "platform/StartProcess.h"
@@ -141,4 +142,27 @@ TEST(FileReplacer, WritesCopiesAndAppendsSayWhatFailed) {
     ASSERT_FALSE(throughLink);
     EXPECT_NE(throughLink.error().what.find("open " + root + "/link"), std::string::npos) << throughLink.error().what;
     EXPECT_EQ(TempHome::ReadFile(root + "/a"), "abc");
+}
+
+TEST(WriteFileInFolder, WritesOneNameOrSaysWhyNot) {
+    TempHome home;
+    const std::string folder = home.Root() + "/f";
+    ASSERT_TRUE(platform::WriteFileInFolder(folder, "a", "1")); // the folder is made
+    EXPECT_EQ(TempHome::ReadFile(folder + "/a"), "1");
+    TempHome::WriteFile(home.Root() + "/plain", "x");
+    const struct {
+        std::string folder, name, says;
+    } cases[] = {
+        {folder, "../a", "not a file name: ../a"},
+        {folder, "", "not a file name"},
+        {"", "a", "no folder"},
+        {home.Root() + "/plain", "a", "open the folder " + home.Root() + "/plain: Not a directory"},
+    };
+    for (const auto& c : cases) {
+        const auto written = platform::WriteFileInFolder(c.folder, c.name, "2");
+        ASSERT_FALSE(written) << c.name;
+        EXPECT_NE(written.error().what.find(c.says), std::string::npos) << written.error().what;
+    }
+    EXPECT_EQ(std::filesystem::directory_iterator(folder)->path().filename(), "a"); // nothing left behind
+    EXPECT_EQ(TempHome::ReadFile(home.Root() + "/plain"), "x");
 }
