@@ -163,6 +163,7 @@ TEST(WriteFileInFolder, WritesOneNameOrSaysWhyNot) {
         ASSERT_FALSE(written) << c.name;
         EXPECT_NE(written.error().what.find(c.says), std::string::npos) << written.error().what;
     }
-    EXPECT_EQ(std::filesystem::directory_iterator(folder)->path().filename(), "a"); // nothing left behind
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
+              1); // nothing left behind
     EXPECT_EQ(TempHome::ReadFile(home.Root() + "/plain"), "x");
 }
