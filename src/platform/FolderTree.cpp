@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -23,43 +24,51 @@ void ClearReadOnly(int dir, const char* name) {
     ::close(fd);
 }
 
-// Removes every entry of the open folder `dir`; false when one stayed.
-bool DeleteEntries(int dir) {
+// Removes every entry of the open folder `dir` (whose path is `path`, for the
+// error), going on past an entry that stays; the first failure.
+Result<> DeleteEntries(int dir, const std::string& path) {
+    std::optional<Error> first;
+    auto failed = [&](const std::string& what) {
+        if (!first) first = FailErrno(what).error();
+    };
     const int listFd = ::dup(dir);
-    if (listFd < 0) return false;
+    if (listFd < 0) return FailErrno("list " + path);
     DIR* list = ::fdopendir(listFd);
     if (!list) {
+        const int err = errno;
         ::close(listFd);
-        return false;
+        return FailErrno("list " + path, err);
     }
-    bool ok = true;
     while (const dirent* e = ::readdir(list)) {
         const std::string name = e->d_name;
         if (name == "." || name == "..") continue;
+        const std::string entry = path + "/" + name;
         struct stat st {};
         if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            ok = ok && errno == ENOENT;
+            if (errno != ENOENT) failed("stat " + entry);
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
             const int sub = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub < 0) {
-                ok = false;
+                failed("open " + entry);
                 continue;
             }
             struct stat sst {};
             if (::fstat(sub, &sst) == 0 && (sst.st_mode & (S_IWUSR | S_IXUSR)) != (S_IWUSR | S_IXUSR))
                 ::fchmod(sub, (sst.st_mode & 07777) | S_IWUSR | S_IXUSR);
-            DeleteEntries(sub);
+            auto below = DeleteEntries(sub, entry);
             ::close(sub);
-            if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0) ok = false;
+            if (!below && !first) first = below.error();
+            if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0) failed("remove " + entry);
             continue;
         }
         if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) ClearReadOnly(dir, name.c_str());
-        if (::unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) ok = false;
+        if (::unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) failed("remove " + entry);
     }
     ::closedir(list);
-    return ok;
+    if (first) return std::unexpected(*first);
+    return {};
 }
 
 enum class Walk { Opened, Absent, Refused };
@@ -108,50 +117,58 @@ bool EntryAt(int dir, const std::string& name, struct stat& st) {
 namespace {
 
 // Runs act(parent, name, kind) on the entry at relative below root, its kind read
-// without following it; true when the entry is not there, false when the way to
-// it is refused.
+// without following it; done when the entry is not there, an error when the way
+// to it is refused.
 template <class Act>
-bool AtEntryBelow(const std::string& root, const std::string& relative, Act act) {
+Result<> AtEntryBelow(const std::string& root, const std::string& relative, Act act) {
     int parent = -1;
     std::string name;
     switch (OpenParentBelow(root, relative, parent, name)) {
     case Walk::Absent:
-        return true;
+        return {};
     case Walk::Refused:
-        return false;
+        return Fail("not followed: " + root + "/" + relative + " (a link, a file or \"..\" on the way)");
     case Walk::Opened:
         break;
     }
     struct stat st {};
-    const bool ok = EntryAt(parent, name, st) ? act(parent, name, st) : errno == ENOENT;
+    Result<> done;
+    if (EntryAt(parent, name, st))
+        done = act(parent, name, st);
+    else if (errno != ENOENT)
+        done = FailErrno("stat " + root + "/" + relative);
     ::close(parent);
-    return ok;
+    return done;
 }
 
 } // namespace
 
-bool DeleteFolderTreeBelow(const std::string& root, const std::string& relative) {
-    return AtEntryBelow(root, relative, [&](int parent, const std::string& name, const struct stat& st) {
+Result<> DeleteFolderTreeBelow(const std::string& root, const std::string& relative) {
+    const std::string path = root + "/" + relative;
+    return AtEntryBelow(root, relative, [&](int parent, const std::string& name, const struct stat& st) -> Result<> {
         if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) {
-            qCWarning(lcPlatform) << "not followed:" << (root + "/" + relative).c_str() << "is no folder";
-            return false;
+            qCWarning(lcPlatform) << "not followed:" << path.c_str() << "is no folder";
+            return Fail("not followed: " + path + " is no folder");
         }
         const int dir = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const bool entries = dir >= 0 && DeleteEntries(dir);
+        Result<> entries = dir >= 0 ? DeleteEntries(dir, path) : FailErrno("open " + path);
         if (dir >= 0) ::close(dir);
-        return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 && entries;
+        if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0 && entries) return FailErrno("remove " + path);
+        return entries;
     });
 }
 
-bool DeleteFileEntryBelow(const std::string& root, const std::string& relative) {
-    return AtEntryBelow(root, relative, [&](int parent, const std::string& name, const struct stat& st) {
-        if (S_ISDIR(st.st_mode)) return false;
+Result<> DeleteFileEntryBelow(const std::string& root, const std::string& relative) {
+    const std::string path = root + "/" + relative;
+    return AtEntryBelow(root, relative, [&](int parent, const std::string& name, const struct stat& st) -> Result<> {
+        if (S_ISDIR(st.st_mode)) return Fail("not removed: " + path + " is a folder");
         if (S_ISLNK(st.st_mode)) {
-            qCWarning(lcPlatform) << "not followed:" << (root + "/" + relative).c_str() << "is a link";
-            return false;
+            qCWarning(lcPlatform) << "not followed:" << path.c_str() << "is a link";
+            return Fail("not followed: " + path + " is a link");
         }
         if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) ClearReadOnly(parent, name.c_str());
-        return ::unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT;
+        if (::unlinkat(parent, name.c_str(), 0) != 0 && errno != ENOENT) return FailErrno("remove " + path);
+        return {};
     });
 }
 
@@ -160,26 +177,34 @@ bool IsSymbolicLink(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-bool DeleteFolderTree(const std::string& path) {
-    if (path.empty() || path.find_first_not_of('/') == std::string::npos) return false;
+Result<> DeleteFolderTree(const std::string& path) {
+    if (path.empty() || path.find_first_not_of('/') == std::string::npos)
+        return Fail("not removed: \"" + path + "\" is no folder to remove");
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return false;
-    if (S_ISLNK(st.st_mode)) return ::unlink(path.c_str()) == 0;
-    if (!S_ISDIR(st.st_mode)) return false;
+    if (::lstat(path.c_str(), &st) != 0) return FailErrno("stat " + path);
+    if (S_ISLNK(st.st_mode)) {
+        if (::unlink(path.c_str()) != 0) return FailErrno("remove the link " + path);
+        return {};
+    }
+    if (!S_ISDIR(st.st_mode)) return Fail("not removed: " + path + " is no folder");
     const int dir = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir < 0) return ::rmdir(path.c_str()) == 0;
-    const bool entries = DeleteEntries(dir);
-    ::close(dir);
-    return ::rmdir(path.c_str()) == 0 && entries;
+    Result<> entries = dir >= 0 ? DeleteEntries(dir, path) : Result<>();
+    if (dir >= 0) ::close(dir);
+    if (::rmdir(path.c_str()) != 0 && entries) return FailErrno("remove " + path);
+    return entries;
 }
 
-bool DeleteFileEntry(const std::string& path) {
-    if (path.empty()) return false;
+Result<> DeleteFileEntry(const std::string& path) {
+    if (path.empty()) return Fail("not removed: no path given");
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
-    if (S_ISDIR(st.st_mode)) return false;
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return {};
+        return FailErrno("stat " + path);
+    }
+    if (S_ISDIR(st.st_mode)) return Fail("not removed: " + path + " is a folder");
     if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) ClearReadOnly(AT_FDCWD, path.c_str());
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return FailErrno("remove " + path);
+    return {};
 }
 
 } // namespace platform

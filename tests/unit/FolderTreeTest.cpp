@@ -47,8 +47,12 @@ TEST(DeleteFolderTree, RefusesWhatIsNoFolderAndRemovesALinkItselfOnly) {
 
     EXPECT_FALSE(platform::DeleteFolderTree(""));
     EXPECT_FALSE(platform::DeleteFolderTree("/"));
-    EXPECT_FALSE(platform::DeleteFolderTree(home.Root() + "/missing"));
-    EXPECT_FALSE(platform::DeleteFolderTree(file));
+    const auto missing = platform::DeleteFolderTree(home.Root() + "/missing");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().what, "stat " + home.Root() + "/missing: No such file or directory");
+    const auto notFolder = platform::DeleteFolderTree(file);
+    ASSERT_FALSE(notFolder);
+    EXPECT_EQ(notFolder.error().what, "not removed: " + file + " is no folder");
     EXPECT_TRUE(fs::exists(file));
     // A link in place of the folder: the link goes, the folder it names stays whole.
     EXPECT_TRUE(platform::DeleteFolderTree(home.Root() + "/link"));
