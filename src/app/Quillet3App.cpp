@@ -62,14 +62,15 @@ int CQuillet3App::InitInstance(const std::vector<std::string>& args, const RunSt
     // probed: the engine's start cannot fail on the network, and the probe still
     // decides before anything is shown.
     const bool showsPages = ShowsWebPages(start);
-    std::future<bool> reachable =
+    std::future<platform::Result<>> reachable =
         std::async(showsPages ? std::launch::async : std::launch::deferred,
                    [] { return platform::CheckConnection(Portal().probeSite); });
     if (showsPages) {
         SetCacheLimitLogged(); // before the engine reads it
         m_engineReady = m_web && m_web->InitWebEngine(start.mode == RunMode::NewGameWindow);
     }
-    if (!reachable.get()) {
+    if (const auto reached = reachable.get(); !reached) {
+        qCWarning(lcApp) << "network unreachable:" << reached.error().what.c_str();
         AppMessageBox(nullptr, MsgBoxType::Ok, QStringLiteral("当前网络不可用，请检查网络连接是否正常！"));
         return 0;
     }

@@ -193,19 +193,20 @@ Result<HttpEnd> HttpGet(const HttpTarget& target, std::string_view body, const H
     return Fail("GET " + url + target.object + ": " + curl_easy_strerror(rc));
 }
 
-bool CheckConnection(std::string_view address) {
+Result<> CheckConnection(std::string_view address) {
     GlobalInit();
     std::string a(address);
     if (a.find("://") == std::string::npos) a = "http://" + a;
     CURL* curl = curl_easy_init();
-    if (!curl) return false;
+    if (!curl) return Fail("connect to " + a + ": " + curl_easy_strerror(CURLE_FAILED_INIT));
     curl_easy_setopt(curl, CURLOPT_URL, a.c_str());
     curl_easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 5L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     CURLcode rc = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
-    return rc == CURLE_OK;
+    if (rc != CURLE_OK) return Fail("connect to " + a + ": " + curl_easy_strerror(rc));
+    return {};
 }
 
 } // namespace platform

@@ -58,8 +58,8 @@ struct LowSpeedLimit {
 Result<HttpEnd> HttpGet(const HttpTarget& target, std::string_view body, const HttpHandlers* handlers,
                    const std::atomic<bool>* cancel = nullptr, const LowSpeedLimit& lowSpeed = {});
 
-// The reachability test: true when a TCP connection to the address's host and
-// port (80 by default) can be made within a few seconds.
-bool CheckConnection(std::string_view address);
+// The reachability test: done when a TCP connection to the address's host and
+// port (80 by default) can be made within a few seconds; else libcurl's reason.
+Result<> CheckConnection(std::string_view address);
 
 } // namespace platform
