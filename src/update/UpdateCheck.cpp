@@ -67,21 +67,19 @@ UpdateCheckResult CheckForUpdate(UpdateCheckForm form, RunMode mode, const Updat
     }
     UpdateCheckResult result;
     // The program's own digest is taken while the configuration is fetched.
-    std::future<std::string> ownMd5 = std::async(std::launch::async, [&program = context.programPath] {
-        auto md5 = FileMd5Hex(program);
-        if (!md5) qCWarning(lcUpdate) << md5.error().what.c_str();
-        return md5.value_or(std::string());
-    });
+    std::future<platform::Result<std::string>> ownMd5 =
+        std::async(std::launch::async, [&program = context.programPath] { return FileMd5Hex(program); });
     if (!FetchUpdateConfig(result.publishedKey, result.address, context)) {
         qCDebug(lcUpdate) << "no update configuration";
         return result;
     }
     if (result.publishedKey.empty()) return result;
-    const std::string md5 = ownMd5.get();
-    if (md5.empty()) {
-        qCWarning(lcUpdate) << "cannot read the program file" << context.programPath.c_str();
+    const auto own = ownMd5.get();
+    if (!own) {
+        qCWarning(lcUpdate) << "cannot read the program file:" << own.error().what.c_str();
         return result;
     }
+    const std::string& md5 = *own;
     const std::string local = LocalVersionKey(md5, kAppVersion);
     result.newer = !platform::EqualsNoCase(result.publishedKey, local);
     qCDebug(lcUpdate) << "published key" << result.publishedKey.c_str() << "local key" << local.c_str()
