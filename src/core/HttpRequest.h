@@ -5,5 +5,5 @@
 #include <string_view>
 
 // The scheme is compared without regard to case; the response is not read. Done
-// once the response's status line and headers have arrived; otherwise what failed.
+// once the response's status line has arrived; otherwise what failed.
 platform::Result<> HttpGetRequest(std::string_view address, std::string_view body);

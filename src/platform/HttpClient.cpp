@@ -189,7 +189,8 @@ Result<HttpEnd> HttpGet(const HttpTarget& target, std::string_view body, const H
     curl_easy_cleanup(curl);
     if (rc == CURLE_OK && !t.gotStatus) rc = CURLE_GOT_NOTHING;
     if (rc == CURLE_OK) return HttpEnd::Completed;
-    if (t.stoppedByUs && t.gotStatus) return HttpEnd::Stopped;
+    // Without handlers nothing after the status line is read: it is the answer.
+    if (t.gotStatus && (t.stoppedByUs || !handlers)) return HttpEnd::Stopped;
     return Fail("GET " + url + target.object + ": " + curl_easy_strerror(rc));
 }
 
