@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -148,8 +149,10 @@ std::vector<int> Statistics::UpdateStatistics(const std::vector<StatisticSelecto
     // out from what can be read, and nothing is written.
     platform::ProfileFile file(StatisticPath());
     if (auto written = file.Edit(apply); !written) {
-        // Before the install there is no folder yet: not worth a warning.
-        qCInfo(lcCore) << "statistics not stored:" << written.error().what.c_str();
+        // Before the install there is no folder yet: that is no warning.
+        std::error_code ec;
+        if (std::filesystem::is_directory(std::filesystem::path(file.Path()).parent_path(), ec))
+            qCWarning(lcCore) << "statistics not stored:" << written.error().what.c_str();
         if (results.size() != selectors.size()) {
             platform::ProfileText stats = file.Read();
             apply(stats);
