@@ -40,7 +40,7 @@ TEST(ProgramVersion, ReadFromTheFileAndAnythingElseCountsAsNone) {
     TempHome::WriteFile(root + "/cut", whole.substr(0, whole.size() / 2));
     TempHome::WriteFile(root + "/script", "#!/bin/sh\necho ORVANE-VERSION 9.0.0.0\n");
     TempHome::WriteFile(root + "/empty", "");
-    for (const std::string other : {root + "/cut", root + "/script", root + "/empty", root + "/missing", root,
+    for (const std::string& other : {root + "/cut", root + "/script", root + "/empty", root + "/missing", root,
                                     std::string("/bin/sh")})
         EXPECT_EQ(ProgramFileVersion(other), std::nullopt) << other;
 

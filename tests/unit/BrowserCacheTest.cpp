@@ -132,7 +132,7 @@ TEST(ClearBrowserCache, NothingThereIsNothingToDo) {
     TempHome home;
     int asked = 0;
     ClearBrowserCache(DefaultBrowserCacheFolders(), [&](ipc::WindowId, What) { ++asked; });
-    ClearBrowserCache({"", ""}, [&](ipc::WindowId, What) { ++asked; });
+    ClearBrowserCache({"", "", ""}, [&](ipc::WindowId, What) { ++asked; });
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(Exists(home.InstallFolder() + "/WebSlots"));
 }

@@ -104,13 +104,14 @@ TEST(SkinImages, EverySkinPictureHasASharpTwinOfTwiceItsSize) {
         ASSERT_EQ(twin.size(), image.size() * 2);
         // The dialog skins: the window region is cut from the 1x corners, so the
         // twin's corners are keyed exactly where the picture's are.
-        if (id == 131 || id == 134 || id == 162)
+        if (id == 131 || id == 134 || id == 162) {
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x)
                     for (int d = 0; d < 4; ++d)
                         ASSERT_EQ(IsSkinKey(twin.pixel(2 * x + d % 2, 2 * y + d / 2)),
                                   IsSkinKey(image.pixel(x, y)))
                             << x << "," << y;
+        }
         // Frames and the views drawn from them have theirs, of twice their size.
         for (const QImage& frame : SplitStrip(image, 4))
             EXPECT_EQ(SkinTwin(KeyToAlpha(frame)).size(), frame.size() * 2);
