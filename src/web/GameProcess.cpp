@@ -7,8 +7,8 @@
 #include "web/LoginBkDlg.h"
 #include "web/MainFrame.h"
 #include "web/RenderWatch.h"
-#include "web/StartUrl.h"
 #include "web/WebProfile.h"
+#include "webrules/StartUrl.h"
 
 #include <QCoreApplication>
 #include <QPointer>

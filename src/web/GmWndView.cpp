@@ -1,10 +1,10 @@
 #include "web/GmWndView.h"
 
-#include "web/AddressText.h"
 #include "web/Log.h"
 #include "web/PageDialogs.h"
-#include "web/StartUrl.h"
 #include "web/WebProfile.h"
+#include "webrules/AddressText.h"
+#include "webrules/StartUrl.h"
 
 #include <QWebEnginePage>
 #include <QWebEngineSettings>

@@ -1,7 +1,7 @@
 #include "web/HtmDlgPage.h"
-#include "web/AddressText.h"
 #include "web/DHtmDlgEx.h"
 #include "web/Log.h"
+#include "webrules/AddressText.h"
 
 HtmDlgPage::HtmDlgPage(CDHtmDlgEx* dialog, QWebEngineProfile* profile)
     : QWebEnginePage(profile, dialog), m_dialog(dialog), m_boxes(new PageDialogs(this, dialog)) {}

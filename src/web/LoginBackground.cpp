@@ -1,7 +1,7 @@
 #include "web/LoginBackground.h"
 
 #include "skin/SkinImage.h"
-#include "web/PictureRegion.h"
+#include "webrules/PictureRegion.h"
 
 #include <future>
 

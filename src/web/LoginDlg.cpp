@@ -8,10 +8,10 @@
 #include "skin/MessageBox.h"
 #include "web/ExternalLogin.h"
 #include "web/Log.h"
-#include "web/PageCommand.h"
-#include "web/PictureRegion.h"
 #include "web/RenderWatch.h"
-#include "web/StartUrl.h"
+#include "webrules/PageCommand.h"
+#include "webrules/PictureRegion.h"
+#include "webrules/StartUrl.h"
 
 #include <algorithm>
 #include <chrono>

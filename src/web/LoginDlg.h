@@ -6,7 +6,7 @@
 // they show what lies below and let clicks through.
 #include "skin/DlgResult.h"
 #include "web/DHtmDlgEx.h"
-#include "web/OpenUrlsThrottle.h"
+#include "webrules/OpenUrlsThrottle.h"
 
 #include <QImage>
 #include <QPointer>

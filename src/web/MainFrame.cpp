@@ -10,8 +10,8 @@
 #include "platform/X11Window.h"
 #include "web/GmWndView.h"
 #include "web/Log.h"
-#include "web/StartUrl.h"
 #include "web/WebProfile.h"
+#include "webrules/StartUrl.h"
 
 #include <QCoreApplication>
 #include <QInputEvent>

@@ -6,8 +6,8 @@
 // asked, and ends the process when its tab is closed or the main window is gone.
 #include "core/HotKey.h"
 #include "ipc/Message.h"
-#include "web/GameFrameRules.h"
 #include "web/GmWndDoc.h"
+#include "webrules/GameFrameRules.h"
 
 #include <QTimer>
 #include <QWidget>

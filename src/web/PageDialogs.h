@@ -5,7 +5,7 @@
 // shown three boxes within ten seconds gets no more until it loads again: alert
 // is dismissed, confirm cancelled, prompt left without text, and the question
 // before leaving lets the page go (a page must not keep the user by flooding).
-#include "web/PageDialogLimit.h"
+#include "webrules/PageDialogLimit.h"
 
 #include <QObject>
 #include <QPointer>

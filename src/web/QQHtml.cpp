@@ -1,12 +1,12 @@
 #include "web/QQHtml.h"
 
 #include "core/PortalConfig.h"
-#include "web/AddressText.h"
 #include "web/HtmDlgPage.h"
 #include "web/Log.h"
 #include "web/RenderWatch.h"
-#include "web/SignInRules.h"
 #include "web/WebProfile.h"
+#include "webrules/AddressText.h"
+#include "webrules/SignInRules.h"
 
 #include <QWebEngineCookieStore>
 #include <QWebEngineNewWindowRequest>

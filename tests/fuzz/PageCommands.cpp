@@ -1,7 +1,7 @@
 // The "app:" addresses and sign-in addresses a page navigates to, as UTF-16 text
 // (two bytes a unit, lone surrogates included): every reading of a command, the
 // login text's decoding and splitting, and the sign-in rules.
-#include "web/PageCommand.h"
+#include "webrules/PageCommand.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,5 +1,5 @@
 #include "ipc/Messages.h"
-#include "web/GameFrameRules.h"
+#include "webrules/GameFrameRules.h"
 
 #include <gtest/gtest.h>
 

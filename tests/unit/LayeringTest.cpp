@@ -24,8 +24,9 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"dialogs", {"core", "skin", "res", "platform"}},
     {"update", {"core", "skin", "res", "platform"}},
     {"mainwnd", {"core", "ipc", "dialogs", "skin", "res", "platform"}},
-    {"web", {"core", "ipc", "dialogs", "skin", "res", "platform"}},
-    {"app", {"platform", "res", "skin", "core", "ipc", "dialogs", "update", "mainwnd", "web"}},
+    {"webrules", {"core", "ipc", "platform"}},
+    {"web", {"webrules", "core", "ipc", "dialogs", "skin", "res", "platform"}},
+    {"app", {"platform", "res", "skin", "core", "ipc", "dialogs", "update", "mainwnd", "webrules", "web"}},
 };
 
 TEST(Layering, IncludesFollowTheLayerTable) {

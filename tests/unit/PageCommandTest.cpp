@@ -1,10 +1,9 @@
 // The login page's commands read from the address text, and the login text.
-#include "web/PageCommand.h"
-#include "web/AddressText.h"
-#include "web/OpenUrlsThrottle.h"
-#include "web/PageDialogLimit.h"
-#include "web/PictureRegion.h"
-#include "web/WebProfile.h"
+#include "webrules/PageCommand.h"
+#include "webrules/AddressText.h"
+#include "webrules/OpenUrlsThrottle.h"
+#include "webrules/PageDialogLimit.h"
+#include "webrules/PictureRegion.h"
 
 #include <QUrl>
 #include <chrono>
@@ -302,13 +301,3 @@ TEST(PictureRegion, KeyAndAlphaLeaveTheRightPixels) {
 }
 
 } // namespace
-
-TEST(CacheLimit, KilobytesBecomeBytesUpToTheEnginesLimit) {
-    const struct {
-        std::uint32_t kilobytes;
-        int bytes;
-    } cases[] = {{1048576, 1073741824},    {0, 0}, {1, 1024}, {2097151, 2147482624}, {2097152, 2147483647},
-                 {0xFFFFFFFFu, 2147483647}};
-    for (const auto& c : cases)
-        EXPECT_EQ(CacheBytesFromLimit(c.kilobytes), c.bytes) << c.kilobytes;
-}

@@ -1,6 +1,6 @@
 // The addresses and the cookie that the external sign-in window watches for.
-#include "web/SignInRules.h"
-#include "web/AddressText.h"
+#include "webrules/SignInRules.h"
+#include "webrules/AddressText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "web/SignInRules.h"
+#include "webrules/SignInRules.h"
 
 #include <QNetworkCookie>
 #include <QUrl>

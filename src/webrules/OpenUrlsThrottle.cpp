@@ -1,4 +1,4 @@
-#include "web/OpenUrlsThrottle.h"
+#include "webrules/OpenUrlsThrottle.h"
 
 bool OpenUrlsThrottle::Allow(std::chrono::milliseconds now) {
     if (m_lastOpened && now - *m_lastOpened < kInterval) return false;

@@ -1,4 +1,4 @@
-#include "web/PageCommand.h"
+#include "webrules/PageCommand.h"
 
 #include <cstdint>
 

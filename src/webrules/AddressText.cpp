@@ -1,4 +1,4 @@
-#include "web/AddressText.h"
+#include "webrules/AddressText.h"
 
 #include <QUrl>
 

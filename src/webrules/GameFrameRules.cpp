@@ -1,4 +1,4 @@
-#include "web/GameFrameRules.h"
+#include "webrules/GameFrameRules.h"
 
 #include "core/VirtualKeys.h"
 

@@ -1,4 +1,4 @@
-#include "web/StartUrl.h"
+#include "webrules/StartUrl.h"
 
 #include "core/PortalConfig.h"
 

@@ -1,4 +1,4 @@
-#include "web/PageDialogLimit.h"
+#include "webrules/PageDialogLimit.h"
 
 bool PageDialogLimit::Allow(std::chrono::milliseconds now) {
     if (m_bSilenced) return false;

@@ -1,4 +1,4 @@
-#include "web/PictureRegion.h"
+#include "webrules/PictureRegion.h"
 
 #include <vector>
 
