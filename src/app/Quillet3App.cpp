@@ -3,6 +3,7 @@
 #include "app/Install.h"
 #include "app/Log.h"
 #include "app/Uninstall.h"
+#include "app/WebModule.h"
 #include "core/PortalConfig.h"
 #include "core/Statistics.h"
 #include "mainwnd/MainWindow.h"
@@ -77,6 +78,7 @@ int CQuillet3App::InitInstance(const std::vector<std::string>& args, const RunSt
 
     qCDebug(lcApp) << "network reachable; mode" << static_cast<int>(start.mode);
     RemoveUpdateLeftovers();
+    RemoveStaleWebLayerCopies();
     switch (start.mode) {
     case RunMode::FirstRun:
         return RunFirstRun();

@@ -2,6 +2,7 @@
 
 #include "app/Log.h"
 #include "app/PathTools.h"
+#include "app/WebLayerFiles.h"
 #include "core/Paths.h"
 #include "core/PortalConfig.h"
 #include "platform/ShellFolders.h"
@@ -74,12 +75,22 @@ void ScheduleSelfDelete() {
     SplitPath(program, &folder, nullptr);
     // What the installation put beside the program in the install folder.
     std::vector<std::string> companions;
+    int beside = 0; // of them in the program's folder
     std::error_code ec;
     const std::string config = folder + "/" + kPortalConfigName;
     if (std::filesystem::equivalent(folder, InstallFolder(), ec) &&
-        std::filesystem::is_regular_file(std::filesystem::symlink_status(config, ec)))
+        std::filesystem::is_regular_file(std::filesystem::symlink_status(config, ec))) {
         companions.push_back(config);
-    const bool alone = CountFiles(folder.empty() ? "/" : folder) <= 1 + static_cast<int>(companions.size());
+        ++beside;
+    }
+    // The copies of the web layer that page processes loaded: beside the program
+    // and in the cache folder, gone once no process runs the program.
+    for (std::string& copy : WebLayerCopies()) {
+        if (std::filesystem::path(copy).parent_path() == std::filesystem::path(program).parent_path())
+            ++beside;
+        companions.push_back(std::move(copy));
+    }
+    const bool alone = CountFiles(folder.empty() ? "/" : folder) <= 1 + beside;
     if (auto written = AppendTextFile(script, SelfDeleteScript(program, folder, script, alone, companions));
         !written)
         qCWarning(lcApp) << "cannot write the self-removal script:" << written.error().what.c_str();

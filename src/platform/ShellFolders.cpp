@@ -57,6 +57,9 @@ std::string Desktop() {
 std::string Personal() {
     return UserDir("XDG_DOCUMENTS_DIR", Home() + "/Documents");
 }
+std::string Cache() {
+    return EnvDir("XDG_CACHE_HOME", Home() + "/.cache");
+}
 std::string Programs() {
     return LocalAppData() + "/applications";
 }

@@ -13,5 +13,6 @@ std::string Personal();     // XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Docum
 std::string Programs();     // $XDG_DATA_HOME/applications
 std::string Favorites();    // ~/Favorites
 std::string TempPath();     // $TMPDIR, else /tmp; always ends with "/"
+std::string Cache();        // $XDG_CACHE_HOME, else ~/.cache
 
 } // namespace platform::ShellFolders

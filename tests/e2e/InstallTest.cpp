@@ -243,6 +243,15 @@ TEST_F(InstallTest, UninstallRemovesEverythingAndTheFileOnceTheLastProcessEnds) 
     const std::string root = h.Home().Root();
     ASSERT_EQ(Run(h, {Download(h)})->Wait(60s), 0);
     WaitUntil([&] { return Requests("/active.htm").size() == 1; }, 20s);
+    // The installed copy's login page runs on a copy of the web layer beside it.
+    auto webCopies = [&] {
+        std::vector<std::string> copies;
+        for (const auto& e : fs::directory_iterator(h.InstallFolder()))
+            if (e.path().filename().string().rfind("quillet3-web-", 0) == 0)
+                copies.push_back(e.path().string());
+        return copies;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return webCopies().size() == 1; }, 30s));
     KillProgramsBelow(root); // the installed copy's main window, whose title a box shares
     const std::string installed = h.InstallFolder() + "/quillet3";
     const std::string desktopDir = root + "/home/Desktop";
@@ -269,6 +278,7 @@ TEST_F(InstallTest, UninstallRemovesEverythingAndTheFileOnceTheLastProcessEnds) 
     other->Terminate();
     other->Wait(10s);
     EXPECT_TRUE(WaitUntil([&] { return !fs::exists(installed); }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return webCopies().empty(); }, 5s));
     // Statistic.ini was beside the program: the folder and the file stay.
     EXPECT_TRUE(fs::exists(h.StatisticPath()));
     EXPECT_TRUE(WaitUntil(

@@ -105,6 +105,9 @@ TEST_F(UpdateTest, ShortcutStartShowsProgressSwapsAndStartsTheNewBuild) {
     LauncherHome home(*desktop, *portal);
     const std::string program = Installed(home);
     const std::string folder = home.InstallFolder();
+    // The copy of the web layer an earlier build left beside the program.
+    const std::string staleCopy = folder + "/quillet3-web-" + std::string(40, '0') + ".so";
+    TempHome::WriteFile(staleCopy, "an earlier build's web layer");
     // Slow enough to see the dialog at work.
     Publish("publish=" + otherBuild + "&rate=2500000");
     auto launcher = home.Run(program, {"/Orvn"});
@@ -144,6 +147,19 @@ TEST_F(UpdateTest, ShortcutStartShowsProgressSwapsAndStartsTheNewBuild) {
     for (int i = 0; i < 100 && fs::exists(folder + "/OldOrvn.exe"); ++i)
         std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(fs::exists(folder + "/OldOrvn.exe"));
+    // With the old program went the old web layer; the new build's login page
+    // runs on a copy of its own.
+    EXPECT_FALSE(fs::exists(staleCopy));
+    auto webCopies = [&] {
+        std::vector<std::string> copies;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename().string().rfind("quillet3-web-", 0) == 0)
+                copies.push_back(e.path().string());
+        return copies;
+    };
+    EXPECT_TRUE(LauncherProbe::WaitFor([&] { return webCopies().size() == 1; }, 30s));
+    for (const std::string& copy : webCopies())
+        EXPECT_NE(copy, staleCopy);
 
     // The new build waits at its login page; giving that login up ends it.
     LauncherProbe probe(*desktop);
