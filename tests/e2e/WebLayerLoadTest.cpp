@@ -122,6 +122,10 @@ protected:
         EXPECT_EQ(maps.find(copy + " (deleted)"), std::string::npos);
         EXPECT_EQ(maps.find("memfd:quillet3-web"), std::string::npos);
         EXPECT_EQ(CopiesIn(folder), std::vector<std::string>{CopyName()});
+        // Built with the sanitizers, the process found nothing to report so far.
+        const std::string output = TempHome::ReadFile(home->Home().Root() + "/launcher.out");
+        EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
+        EXPECT_EQ(output.find("runtime error:"), std::string::npos) << output;
     }
     std::string Log() const {
         return TempHome::ReadFile(home->Home().Root() + "/state/6182/GameLogin/quillet3.log");
