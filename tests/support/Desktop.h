@@ -140,6 +140,9 @@ public:
                  {"DISPLAY", desktop.Display()},
                  {"QT_QPA_PLATFORM", "xcb"},
                  {"QTWEBENGINE_DISABLE_SANDBOX", "1"},
+                 // No session bus: without an address libdbus forks dbus-launch
+                 // from a thread, and a sanitized process can hang in that child.
+                 {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_home.Root() + "/run/no-bus"},
                  {"PATH", m_home.Root() + "/bin:" +
                               std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")}};
         std::filesystem::create_directories(m_home.Root() + "/run");
