@@ -3,6 +3,7 @@
 #include "skin/Log.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
 #include <QPair>
@@ -108,9 +109,12 @@ QImage LoadSkinImage(int id) {
         qCWarning(lcSkin) << "skin image" << id << "cannot be decoded";
         return {};
     }
-    // Its twin for HiDPI screens, when there is one of exactly twice the size.
+    // Its twin for HiDPI screens, when there is one of exactly twice the size; not
+    // kept where every screen has one device pixel per pixel (four times the
+    // memory for nothing). Without an application the screens are unknown.
     const QString png2x = QStringLiteral(":/png/%1@2x.png").arg(id);
-    if (QFile::exists(png2x)) {
+    const bool highDpi = !qGuiApp || qGuiApp->devicePixelRatio() > 1.0;
+    if (highDpi && QFile::exists(png2x)) {
         const QImage twin = LoadKeyed(png2x);
         if (twin.size() == keyed.size() * 2)
             SetTwin(keyed, twin);

@@ -16,6 +16,11 @@ void Handler(QtMsgType type, const QMessageLogContext& context, const QString& m
 int main(int argc, char** argv) {
     // Test listing at build time runs without the test environment.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef ORVANE_TEST_SCALE_FACTOR
+    // The skin pictures' 2x twins are kept only where a screen has more than one
+    // device pixel per pixel.
+    qputenv("QT_SCALE_FACTOR", ORVANE_TEST_SCALE_FACTOR);
+#endif
     g_defaultHandler = qInstallMessageHandler(Handler);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
