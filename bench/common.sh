@@ -9,11 +9,12 @@ bench_home() {
 }
 
 # A throw-away home under WORK for this shell and what it starts, with the web
-# engine's sandbox off (the benchmarks run as root): use_bench_home WORK.
+# engine's sandbox off when run as root (the engine refuses root otherwise):
+# use_bench_home WORK.
 use_bench_home() {
   bench_home "$1"
   export HOME=$1/home XDG_DATA_HOME=$1/data XDG_CONFIG_HOME=$1/config XDG_RUNTIME_DIR=$1/run TMPDIR=$1/tmp
-  export QTWEBENGINE_DISABLE_SANDBOX=1
+  if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 }
 
 # portal_ini FILE PORT writes a Portal.ini that points every host of the launcher

@@ -122,8 +122,10 @@ for d in ("home", "data", "config", "run", "tmp"):
     os.makedirs(os.path.join(work, d))
 os.chmod(os.path.join(work, "run"), 0o700)
 env.update(HOME=f"{work}/home", XDG_DATA_HOME=f"{work}/data", XDG_CONFIG_HOME=f"{work}/config",
-           XDG_RUNTIME_DIR=f"{work}/run", TMPDIR=f"{work}/tmp", QTWEBENGINE_DISABLE_SANDBOX="1",
-           QT_QPA_PLATFORM="xcb")
+           XDG_RUNTIME_DIR=f"{work}/run", TMPDIR=f"{work}/tmp", QT_QPA_PLATFORM="xcb")
+# The engine refuses root with its sandbox on; a normal user keeps it.
+if os.geteuid() == 0:
+    env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
 env.pop("WAYLAND_DISPLAY", None)
 # A display of our own; a killed X server can leave its socket behind, which
 # -displayfd does not look at.

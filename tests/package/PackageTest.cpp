@@ -269,6 +269,8 @@ TEST_F(PackagedProgramTest, TheSystemsCopyInstallsOnceStartsTheUsersCopyAndNever
     env["QT_QPA_PLATFORM"] = "offscreen";
     env["FANCY3D_STUB_SECONDS"] = "1";
     env["FANCY3D_STUB_LOG"] = root + "/installer.log";
+    // Started as a normal user, the pages keep the engine's sandbox.
+    env.erase("QTWEBENGINE_DISABLE_SANDBOX");
     auto count = [](const std::string& text, const std::string& what) {
         std::size_t n = 0;
         for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <unistd.h>
 
 #ifndef ORVANE_BUILD_DIR
 #error "ORVANE_BUILD_DIR must name the build folder"
@@ -139,12 +140,14 @@ public:
                  {"QUILLET3_CONFIG", m_ini},
                  {"DISPLAY", desktop.Display()},
                  {"QT_QPA_PLATFORM", "xcb"},
-                 {"QTWEBENGINE_DISABLE_SANDBOX", "1"},
                  // No session bus: without an address libdbus forks dbus-launch
                  // from a thread, and a sanitized process can hang in that child.
                  {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_home.Root() + "/run/no-bus"},
                  {"PATH", m_home.Root() + "/bin:" +
                               std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")}};
+        // The engine refuses root with its sandbox on; tests run as a normal user
+        // keep it, as players do.
+        if (geteuid() == 0) m_env["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
         std::filesystem::create_directories(m_home.Root() + "/run");
         std::filesystem::permissions(m_home.Root() + "/run", std::filesystem::perms::owner_all);
     }
