@@ -1,9 +1,8 @@
 // The game window of a game-hall process ("/gmhall /<id>") against a stand-in
 // main window (embed-host) under Xvfb with openbox: real processes, real windows.
 #include "core/HotKey.h"
-#include "e2e/PageServer.h"
+#include "e2e/EmbedHostSuite.h"
 #include "ipc/Messages.h"
-#include "support/DesktopSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +15,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-const std::string kHost = std::string(ORVANE_BUILD_DIR) + "/embed-host";
-constexpr unsigned kGameWnd = 0x402, kLoadHotKeys = 0x407, kKeyDown = 0x100, kSysCommand = 0x112,
+constexpr unsigned kLoadHotKeys = 0x407, kKeyDown = 0x100, kSysCommand = 0x112,
                    kScClose = 0xF060;
 
 // A page larger than the game area, with a picture to look at; keys that reach
@@ -51,50 +49,8 @@ const std::string kAskingPage = R"PAGE(<!DOCTYPE html><html><head><title>ask</ti
 window.addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'stay'; return 'stay'; });
 </script></body></html>)PAGE";
 
-class GameWindowTest : public DesktopSuite {
+class GameWindowTest : public EmbedHostSuite {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(desktop->Display().empty()) << "Xvfb did not start";
-        home = std::make_unique<LauncherHome>(*desktop, *portal);
-        // The game hall and the reachability test on the test's own server.
-        std::ofstream(home->Home().Root() + "/Portal.ini")
-            << "[Portal]\nStatHost=" << pages.Host() << "\nProbeSite=http://" << pages.Host() << "/\n";
-        hostLog = home->Home().Root() + "/host.log";
-    }
-
-    // Starts the stand-in main window; its X window id.
-    std::string StartHost() {
-        host = std::make_unique<ChildProcess>(std::vector<std::string>{kHost, hostLog}, home->Env(),
-                                              home->Home().Root() + "/host.out");
-        for (int i = 0; i < 200; ++i) {
-            std::string id = TempHome::ReadFile(hostLog + ".id");
-            if (!id.empty()) return id;
-            std::this_thread::sleep_for(20ms);
-        }
-        return {};
-    }
-    struct Msg {
-        unsigned long long id = 0, wParam = 0;
-        long long lParam = 0;
-    };
-    std::vector<Msg> HostMessages() const {
-        std::vector<Msg> out;
-        std::istringstream in(TempHome::ReadFile(hostLog));
-        for (std::string line; std::getline(in, line);) {
-            Msg m;
-            std::istringstream(line) >> m.id >> m.wParam >> m.lParam;
-            out.push_back(m);
-        }
-        return out;
-    }
-    // The game window that announced itself to the host, once it did.
-    std::optional<Msg> WaitForAnnouncement(std::chrono::milliseconds timeout) const {
-        for (auto until = std::chrono::steady_clock::now() + timeout;
-             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(50ms))
-            for (const Msg& m : HostMessages())
-                if (m.id == kGameWnd) return m;
-        return std::nullopt;
-    }
     // What xwininfo tells of a window: "Relative upper-left X", "Width", "Map State"...
     std::map<std::string, std::string> WindowInfo(const std::string& id) const {
         std::map<std::string, std::string> info;
@@ -147,10 +103,7 @@ protected:
                        std::to_string(lParam) + " 2>/dev/null");
     }
 
-    PageServer pages;
-    std::unique_ptr<LauncherHome> home;
-    std::string hostLog, frame;
-    std::unique_ptr<ChildProcess> host, game;
+    std::string frame;
 };
 
 TEST_F(GameWindowTest, HallWindowLivesInTheMainWindowAndEndsWithIt) {

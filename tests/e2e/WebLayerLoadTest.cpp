@@ -3,9 +3,8 @@
 // kernel's rule on executable memory files; a damaged image is refused with the
 // engine's message. Game-hall processes ("/gmhall /<id>") against a stand-in
 // main window (embed-host) under Xvfb.
-#include "e2e/PageServer.h"
+#include "e2e/EmbedHostSuite.h"
 #include "platform/EmbeddedLibrary.h"
-#include "support/DesktopSuite.h"
 #include "support/LauncherProbe.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-const std::string kHost = std::string(ORVANE_BUILD_DIR) + "/embed-host";
 const std::string kWebLayer = std::string(ORVANE_BUILD_DIR) + "/src/web/quillet3-web.so";
-constexpr unsigned kGameWnd = 0x402;
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    for (auto until = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < until;
-         std::this_thread::sleep_for(50ms))
-        if (done()) return true;
-    return done();
-}
 
 // The name of this build's copy: the web layer's build id, which the stripped
 // image the program carries shares with the full library of the build folder.
@@ -49,21 +39,14 @@ std::vector<std::string> CopiesIn(const std::string& folder) {
     return out;
 }
 
-class WebLayerLoadTest : public DesktopSuite {
+class WebLayerLoadTest : public EmbedHostSuite {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(desktop->Display().empty()) << "Xvfb did not start";
-        home = std::make_unique<LauncherHome>(*desktop, *portal);
-        std::ofstream(home->Home().Root() + "/Portal.ini")
-            << "[Portal]\nStatHost=" << pages.Host() << "\nProbeSite=http://" << pages.Host() << "/\n";
+        ASSERT_NO_FATAL_FAILURE(EmbedHostSuite::SetUp());
         pages.Serve("/webgame.htm",
                     "<!DOCTYPE html><title>hall</title><body style='background:#203050'>hall");
-        hostLog = home->Home().Root() + "/host.log";
-        host = std::make_unique<ChildProcess>(std::vector<std::string>{kHost, hostLog}, home->Env(),
-                                              home->Home().Root() + "/host.out");
-        ASSERT_TRUE(WaitFor([&] { return !TempHome::ReadFile(hostLog + ".id").empty(); }, 10s))
-            << "embed-host did not start";
-        hostId = TempHome::ReadFile(hostLog + ".id");
+        hostId = StartHost();
+        ASSERT_FALSE(hostId.empty()) << "embed-host did not start";
     }
     void TearDown() override {
         game.reset();
@@ -92,9 +75,8 @@ protected:
         game = std::make_unique<ChildProcess>(argv, env, home->Home().Root() + "/launcher.out");
     }
     bool Announced() const {
-        std::istringstream in(TempHome::ReadFile(hostLog));
-        for (std::string line; std::getline(in, line);)
-            if (std::stoull(line.substr(0, line.find(' '))) == kGameWnd) return true;
+        for (const Msg& m : HostMessages())
+            if (m.id == kGameWnd) return true;
         return false;
     }
     // The process running program (the hall may run below a wrapper).
@@ -109,10 +91,10 @@ protected:
     // The hall showed its page, its process mapped the web layer from
     // folder/<this build's copy>, and nothing from memory.
     void ExpectLoadedFrom(const std::string& program, const std::string& folder) {
-        ASSERT_TRUE(WaitFor([&] { return Announced(); }, 30s))
+        ASSERT_TRUE(WaitForAnnouncement(30s))
             << "the hall did not show its page\n"
             << TempHome::ReadFile(home->Home().Root() + "/launcher.out");
-        EXPECT_TRUE(WaitFor([&] { return pages.Count("GET /webgame.htm") > 0; }, 30s))
+        EXPECT_TRUE(LauncherProbe::WaitFor([&] { return pages.Count("GET /webgame.htm") > 0; }, 30s))
             << "the page was not asked for";
         const pid_t pid = ProcessOf(program);
         ASSERT_GT(pid, 0);
@@ -131,10 +113,7 @@ protected:
         return TempHome::ReadFile(home->Home().Root() + "/state/6182/GameLogin/quillet3.log");
     }
 
-    PageServer pages;
-    std::unique_ptr<LauncherHome> home;
-    std::string hostLog, hostId, mounted;
-    std::unique_ptr<ChildProcess> host, game;
+    std::string hostId, mounted;
 };
 
 // The copy lies beside the program under the layer's build id, and a debugger
@@ -223,7 +202,7 @@ TEST_F(WebLayerLoadTest, ADamagedImageIsRefusedWithTheEnginesMessage) {
         EXPECT_NE(Log().find("the web layer cannot be loaded"), std::string::npos) << c.what << "\n" << Log();
         EXPECT_TRUE(CopiesIn(home->InstallFolder()).empty()) << c.what;
         game.reset();
-        WaitFor([&] { return probe.MessageBox().empty(); }, 10s);
+        LauncherProbe::WaitFor([&] { return probe.MessageBox().empty(); }, 10s);
     }
 }
 
